@@ -1,12 +1,29 @@
 #include "compress/coding_state.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "compress/exceptions.h"
 
 namespace wendrix {
 namespace {
 
+// Sum of a block, eight bytes at a time: byte pairs add into four 16-bit lanes, folded before
+// they can overflow (128 words add at most 128 * 510 to a lane).
 uint32_t SumBytes(const uint8_t* p, const uint8_t* end) {
+  constexpr uint64_t kLowBytes = 0x00FF00FF00FF00FFull;
+  constexpr size_t kWordsPerFold = 128;
   uint32_t sum = 0;
+  while (static_cast<size_t>(end - p) >= 8) {
+    size_t words = std::min(static_cast<size_t>(end - p) / 8, kWordsPerFold);
+    uint64_t lanes = 0;
+    for (size_t i = 0; i < words; ++i, p += 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      lanes += (w & kLowBytes) + ((w >> 8) & kLowBytes);
+    }
+    sum += static_cast<uint32_t>((lanes & 0xFFFF) + ((lanes >> 16) & 0xFFFF) + ((lanes >> 32) & 0xFFFF) + (lanes >> 48));
+  }
   for (; p != end; ++p) sum += *p;
   return sum;
 }

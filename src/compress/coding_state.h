@@ -101,6 +101,54 @@ inline void WriteTargetByte(TCodingState& s, uint8_t b) {
   s.WriteTargetByteSlow(b);
 }
 
+// Local copies of the hot pointers for a method's inner loop. Bytes stored through a uint8_t
+// pointer may alias any field of the state, so a loop that works on the state's own pointers
+// reloads them after every byte; these copies stay in registers. Every slow path syncs the
+// state first, and the destructor syncs it at the end (also when an exception leaves).
+class TLocalByteIO {
+ public:
+  explicit TLocalByteIO(TCodingState& s) : s_(s), in_(s.InPos), inEnd_(s.InEnd), out_(s.OutPos), outStop_(s.OutStop) {}
+  ~TLocalByteIO() { Sync(); }
+  TLocalByteIO(const TLocalByteIO&) = delete;
+  TLocalByteIO& operator=(const TLocalByteIO&) = delete;
+
+  // ReadSourceByte: the next byte, or 0 with EndOfSource set.
+  uint8_t Read() {
+    if (in_ != inEnd_) [[likely]]
+      return *in_++;
+    s_.InPos = in_;
+    uint8_t b = s_.RefillSource();
+    in_ = s_.InPos;
+    inEnd_ = s_.InEnd;
+    return b;
+  }
+  bool EndOfSource() const { return s_.EndOfSource; }
+
+  // WriteTargetByte.
+  void Write(uint8_t b) {
+    if (out_ != outStop_) [[likely]] {
+      *out_++ = b;
+      return;
+    }
+    s_.OutPos = out_;
+    s_.WriteTargetByteSlow(b);
+    out_ = s_.OutPos;
+    outStop_ = s_.OutStop;
+  }
+
+  void Sync() {
+    s_.InPos = in_;
+    s_.OutPos = out_;
+  }
+
+ private:
+  TCodingState& s_;
+  const uint8_t* in_;
+  const uint8_t* inEnd_;
+  uint8_t* out_;
+  uint8_t* outStop_;
+};
+
 // The byte combined with the next key byte.
 inline uint8_t KeyXorByte(TCodingState& s, uint8_t b) {
   uint8_t r = b ^ s.KeyBytes[s.KeyIndex];

@@ -1,5 +1,7 @@
 #include "compress/run_method.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "compress/lh5.h"
@@ -22,8 +24,16 @@ void RunRoutine(TCodingState& s, uint8_t method, TCodingMode mode, int32_t Dests
 
 }  // namespace
 
+// Byte for byte as far as the I/O sees it; copies whole runs of buffer where both sides allow.
 void StoreCopy(TCodingState& s) {
   for (;;) {
+    size_t n = static_cast<size_t>(std::min(s.InEnd - s.InPos, s.OutStop - s.OutPos));
+    if (n > 0) {
+      std::memcpy(s.OutPos, s.InPos, n);
+      s.InPos += n;
+      s.OutPos += n;
+      continue;
+    }
     uint8_t b = ReadSourceByte(s);
     if (s.EndOfSource) return;
     WriteTargetByte(s, b);

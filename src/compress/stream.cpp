@@ -95,8 +95,13 @@ int32_t TMemoryStream::Read(void* buffer, int32_t count) {
 void TMemoryStream::Write(const void* buffer, int32_t count) {
   if (count <= 0) return;
   size_t end = static_cast<size_t>(pos_) + static_cast<size_t>(count);
-  if (end > data_.size()) data_.resize(end);
-  std::memcpy(data_.data() + pos_, buffer, static_cast<size_t>(count));
+  const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
+  if (static_cast<size_t>(pos_) == data_.size()) {
+    data_.insert(data_.end(), bytes, bytes + count);  // appending: no zero fill first
+  } else {
+    if (end > data_.size()) data_.resize(end);
+    std::memcpy(data_.data() + pos_, bytes, static_cast<size_t>(count));
+  }
   pos_ = static_cast<int64_t>(end);
 }
 
