@@ -1,0 +1,84 @@
+#include "app/core/wizard_flow.h"
+
+#include <utility>
+
+#include "app/core/wizard_texts.h"
+
+namespace wendrix {
+
+bool AccountFilledIn(const std::string& userName, const std::string& password) {
+  return !userName.empty() && !password.empty();
+}
+
+TWizardFlow::TWizardFlow(int& currentPage, TWizardWindow& window, TDirectoryAccess& directories,
+                         TWizardSettings settings)
+    : currentPage_(currentPage), window_(window), directories_(directories), settings_(std::move(settings)) {}
+
+void TWizardFlow::Next() {
+  switch (currentPage_) {
+    case wpWelcome: LeaveWelcome(); break;
+    case wpAccount: LeaveAccount(); break;
+    case wpDestination: LeaveDestination(); break;
+    case wpFinish: Finish(); break;
+    default: break;  // no page of ours: Next does nothing
+  }
+}
+
+void TWizardFlow::AccountChanged() { window_.SetNextEnabled(AccountFilledIn(window_.UserName(), window_.Password())); }
+
+void TWizardFlow::TurnToFinishPage() {
+  window_.SetPageVisible(wpFinish, true);
+  window_.SetNextCaption(kFinishCaption);
+  currentPage_ = wpFinish;
+  window_.SetWizardVisible(true);
+}
+
+void TWizardFlow::LeaveWelcome() {
+  window_.SetPageVisible(wpWelcome, false);
+  if (settings_.Custom) {
+    currentPage_ = wpAccount;
+    window_.SetPageVisible(wpAccount, true);
+    window_.FocusUserName();
+    // Both account fields start empty, so Next waits for them.
+    window_.SetNextEnabled(false);
+  } else {
+    currentPage_ = wpDestination;
+    window_.SetPageVisible(wpDestination, true);
+  }
+}
+
+// The account fields only gate Next: what was typed is neither kept nor sent anywhere.
+void TWizardFlow::LeaveAccount() {
+  window_.SetPageVisible(wpAccount, false);
+  window_.SetPageVisible(wpDestination, true);
+  currentPage_ = wpDestination;
+}
+
+void TWizardFlow::LeaveDestination() {
+  const std::string destination = window_.Destination();
+  if (!directories_.DirectoryExists(destination)) {
+    if (window_.Confirm(CreationQuestion(destination)) != TConfirmAnswer::Yes) return;
+    // Whether the levels were made shows later, when the install log cannot be created there.
+    ForceDirectories(destination, directories_);
+  }
+
+  // Hidden from here until the finish page, so Next cannot be pressed again meanwhile.
+  window_.SetWizardVisible(false);
+  window_.SetPageVisible(wpDestination, false);
+
+  backupFiles_ = window_.Confirm(kBackupQuestion) == TConfirmAnswer::Yes;
+  if (backupFiles_) ForceDirectories(destination + kBackupSubdirectory, directories_);
+
+  destDir_ = destination + "\\";
+  if (onInstall) onInstall();
+  TurnToFinishPage();
+}
+
+// The starts are fire-and-forget: the setup ends whether or not they ran.
+void TWizardFlow::Finish() {
+  if (window_.RunProgramChecked()) window_.StartProgram(destDir_ + settings_.ExeName);
+  if (window_.ReadmeChecked()) window_.StartProgram(kNotepadCommand + destDir_ + kReadmeFileName);
+  window_.Terminate();
+}
+
+}  // namespace wendrix

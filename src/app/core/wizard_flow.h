@@ -1,0 +1,92 @@
+// The wizard's page step without its windows: which page follows which, when Next may be
+// pressed, the questions on leaving the destination page and the finish actions. The form
+// implements TWizardWindow on the real controls; tests drive the same class with fakes.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "app/core/directories.h"
+
+namespace wendrix {
+
+// The values that CurrentPage takes while each page is shown.
+enum TWizardPage : int { wpWelcome = 0, wpAccount = 1, wpDestination = 2, wpFinish = 3 };
+
+// Answer of a confirmation box. Closing the box by its close box answers neither Yes nor No.
+enum class TConfirmAnswer { Yes, No, Neither };
+
+// What the page step reads from and does to the wizard form and the application.
+class TWizardWindow {
+ public:
+  virtual ~TWizardWindow() = default;
+  virtual void SetPageVisible(TWizardPage page, bool visible) = 0;
+  virtual void SetNextEnabled(bool enabled) = 0;
+  virtual void SetNextCaption(const std::string& caption) = 0;
+  virtual void FocusUserName() = 0;
+  // Hides or shows the whole wizard window.
+  virtual void SetWizardVisible(bool visible) = 0;
+  virtual std::string UserName() const = 0;
+  virtual std::string Password() const = 0;
+  // The destination as held by the path label (never what it paints).
+  virtual std::string Destination() const = 0;
+  virtual bool RunProgramChecked() const = 0;
+  virtual bool ReadmeChecked() const = 0;
+  // The confirmation box: question icon, Yes (default) and No, Escape answering No.
+  virtual TConfirmAnswer Confirm(const std::string& text) = 0;
+  // Starts a command line shown normally; whether it starts is not looked at.
+  virtual void StartProgram(const std::string& commandLine) = 0;
+  // Asks the application to end once the message loop regains control.
+  virtual void Terminate() = 0;
+};
+
+// The configuration values the page step reads.
+struct TWizardSettings {
+  bool Custom = false;   // show the account page
+  std::string ExeName;   // the program file the finish page may start
+};
+
+// Next may leave the account page exactly when both fields hold at least one character.
+bool AccountFilledIn(const std::string& userName, const std::string& password);
+
+class TWizardFlow {
+ public:
+  // currentPage is the background window's page state, read and written by every step.
+  TWizardFlow(int& currentPage, TWizardWindow& window, TDirectoryAccess& directories, TWizardSettings settings);
+  TWizardFlow(const TWizardFlow&) = delete;
+  TWizardFlow& operator=(const TWizardFlow&) = delete;
+
+  // The installation, run after the backup question with DestDir and BackupFiles set and the
+  // wizard hidden. When it returns, the wizard turns to its finish page; when it throws, the
+  // wizard stays hidden and the exception goes on to the caller. Unset: nothing is installed.
+  std::function<void()> onInstall;
+
+  // Next pressed: one page step on the current page (see the .cpp for the order of things).
+  // Throws EInOutError when the user agrees to create an empty destination; the page stays.
+  void Next();
+
+  // Either account field changed: enables Next exactly when both are filled in.
+  void AccountChanged();
+
+  // Shows the finish page with Next captioned "Finish", and the wizard again.
+  void TurnToFinishPage();
+
+  // The destination with one trailing backslash; empty until the destination page is left.
+  const std::string& DestDir() const { return destDir_; }
+  // The answer to the backup question (Yes); false until asked.
+  bool BackupFiles() const { return backupFiles_; }
+
+ private:
+  void LeaveWelcome();
+  void LeaveAccount();
+  void LeaveDestination();
+  void Finish();
+
+  int& currentPage_;
+  TWizardWindow& window_;
+  TDirectoryAccess& directories_;
+  TWizardSettings settings_;
+  std::string destDir_;
+  bool backupFiles_ = false;
+};
+
+}  // namespace wendrix

@@ -1,0 +1,319 @@
+// The page step driven through a fake wizard window: pages, Next's state, the questions on
+// leaving the destination page (answered from a script), directory creation and the finish
+// actions.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "app/core/wizard_flow.h"
+#include "app/core/wizard_texts.h"
+#include "compress/exceptions.h"
+#include "fake_directories.h"
+
+namespace wendrix {
+namespace {
+
+using testing::TFakeDirectories;
+
+constexpr const char* kDestination = "C:\\Program Files\\Wendrix";
+constexpr const char* kExeName = "Wendrix.exe";
+
+// Holds the window's state as the form would show it, answers questions from a script and
+// records what was asked and started, in order.
+class TFakeWizardWindow : public TWizardWindow {
+ public:
+  void SetPageVisible(TWizardPage page, bool visible) override { pageVisible.at(page) = visible; }
+  void SetNextEnabled(bool enabled) override { nextEnabled = enabled; }
+  void SetNextCaption(const std::string& caption) override { nextCaption = caption; }
+  void FocusUserName() override { userFocused = true; }
+  void SetWizardVisible(bool visible) override { wizardVisible = visible; }
+  std::string UserName() const override { return userName; }
+  std::string Password() const override { return password; }
+  std::string Destination() const override { return destination; }
+  bool RunProgramChecked() const override { return runProgram; }
+  bool ReadmeChecked() const override { return readme; }
+  TConfirmAnswer Confirm(const std::string& text) override {
+    questions.push_back(text);
+    events.push_back("confirm");
+    if (answers.empty()) {
+      ADD_FAILURE() << "unexpected question: " << text;
+      return TConfirmAnswer::Neither;
+    }
+    const TConfirmAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  void StartProgram(const std::string& commandLine) override { events.push_back("start " + commandLine); }
+  void Terminate() override { events.push_back("terminate"); }
+
+  std::array<bool, 4> pageVisible{true, false, false, false};  // as StartWizard leaves them
+  bool nextEnabled = true;
+  std::string nextCaption = kNextCaption;
+  bool userFocused = false;
+  bool wizardVisible = true;
+  std::string userName, password;
+  std::string destination = kDestination;
+  bool runProgram = false, readme = false;
+  std::deque<TConfirmAnswer> answers;
+  std::vector<std::string> questions;
+  std::vector<std::string> events;
+};
+
+class WizardFlowTest : public ::testing::Test {
+ protected:
+  void MakeFlow(bool custom) { flow = std::make_unique<TWizardFlow>(currentPage, window, dirs, TWizardSettings{custom, kExeName}); }
+
+  // Exactly the given page is visible.
+  void ExpectOnlyPage(TWizardPage page) {
+    for (int p = wpWelcome; p <= wpFinish; ++p) EXPECT_EQ(window.pageVisible[p], p == page) << "page " << p;
+  }
+
+  // Walks from the welcome page to the destination page without the account page.
+  void ReachDestination() {
+    MakeFlow(false);
+    flow->Next();
+    ASSERT_EQ(currentPage, wpDestination);
+  }
+
+  int currentPage = wpWelcome;
+  TFakeWizardWindow window;
+  TFakeDirectories dirs{"C:\\", "C:\\Program Files"};
+  std::unique_ptr<TWizardFlow> flow;
+};
+
+TEST_F(WizardFlowTest, WelcomeLeadsToTheAccountPageOnlyWhenCustom) {
+  struct Case {
+    bool custom;
+    TWizardPage next;
+    bool nextEnabled;
+  };
+  for (const Case& c : {Case{false, wpDestination, true}, Case{true, wpAccount, false}}) {
+    SCOPED_TRACE(c.custom ? "Custom" : "not Custom");
+    currentPage = wpWelcome;
+    window = TFakeWizardWindow();
+    MakeFlow(c.custom);
+    flow->Next();
+    EXPECT_EQ(currentPage, c.next);
+    ExpectOnlyPage(c.next);
+    EXPECT_EQ(window.nextEnabled, c.nextEnabled);
+    EXPECT_EQ(window.userFocused, c.custom);
+    EXPECT_EQ(window.nextCaption, kNextCaption);
+    EXPECT_TRUE(window.questions.empty());
+  }
+}
+
+TEST_F(WizardFlowTest, AccountPageEnablesNextOnlyWithUserNameAndPassword) {
+  MakeFlow(true);
+  flow->Next();
+  ASSERT_EQ(currentPage, wpAccount);
+  EXPECT_FALSE(window.nextEnabled);
+
+  struct Typed {
+    const char* user;
+    const char* password;
+    bool enabled;
+  };
+  const Typed steps[] = {
+      {"j", "", false},           // user name alone
+      {"jane", "", false},
+      {"jane", "*", true},        // one character of password is enough
+      {"jane", "secret", true},
+      {"", "secret", false},      // user name cleared
+      {"jane", "secret", true},
+      {"jane", "", false},        // password cleared
+      {"", "", false},
+  };
+  for (const Typed& step : steps) {
+    SCOPED_TRACE(std::string(step.user) + "/" + step.password);
+    window.userName = step.user;
+    window.password = step.password;
+    flow->AccountChanged();
+    EXPECT_EQ(window.nextEnabled, step.enabled);
+  }
+
+  window.userName = "jane";
+  window.password = "secret";
+  flow->AccountChanged();
+  flow->Next();
+  EXPECT_EQ(currentPage, wpDestination);
+  ExpectOnlyPage(wpDestination);
+  EXPECT_TRUE(window.questions.empty());
+}
+
+// Leaving the destination page with every combination of existing destination and answers.
+TEST_F(WizardFlowTest, DestinationStepAsksCreatesAndTurnsToFinish) {
+  struct Case {
+    const char* name;
+    bool destinationExists;
+    std::vector<TConfirmAnswer> answers;  // creation question (when asked), then backup question
+    bool left;                             // the page was left for the finish page
+    bool backup;
+    std::vector<std::string> created;
+  };
+  const std::string backupDir = std::string(kDestination) + "\\Backup";
+  const std::vector<Case> cases = {
+      {"existing, no backup", true, {TConfirmAnswer::No}, true, false, {}},
+      {"existing, backup", true, {TConfirmAnswer::Yes}, true, true, {backupDir}},
+      {"existing, backup box closed", true, {TConfirmAnswer::Neither}, true, false, {}},
+      {"missing, create, no backup", false, {TConfirmAnswer::Yes, TConfirmAnswer::No}, true, false, {kDestination}},
+      {"missing, create, backup", false, {TConfirmAnswer::Yes, TConfirmAnswer::Yes}, true, true, {kDestination, backupDir}},
+      {"missing, declined", false, {TConfirmAnswer::No}, false, false, {}},
+      {"missing, box closed", false, {TConfirmAnswer::Neither}, false, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    currentPage = wpWelcome;
+    window = TFakeWizardWindow();
+    dirs = TFakeDirectories{"C:\\", "C:\\Program Files"};
+    if (c.destinationExists) dirs.Add(kDestination);
+    window.answers.assign(c.answers.begin(), c.answers.end());
+    ReachDestination();
+
+    flow->Next();
+
+    EXPECT_TRUE(window.answers.empty()) << "a question was not asked";
+    std::vector<std::string> expectedQuestions;
+    if (!c.destinationExists) expectedQuestions.push_back(CreationQuestion(kDestination));
+    if (c.left) expectedQuestions.push_back(kBackupQuestion);
+    EXPECT_EQ(window.questions, expectedQuestions);
+    EXPECT_EQ(dirs.created, c.created);
+    EXPECT_TRUE(window.wizardVisible);
+    EXPECT_TRUE(window.nextEnabled);
+    if (c.left) {
+      EXPECT_EQ(currentPage, wpFinish);
+      ExpectOnlyPage(wpFinish);
+      EXPECT_EQ(window.nextCaption, kFinishCaption);
+      EXPECT_EQ(flow->DestDir(), std::string(kDestination) + "\\");
+    } else {
+      EXPECT_EQ(currentPage, wpDestination);
+      ExpectOnlyPage(wpDestination);
+      EXPECT_EQ(window.nextCaption, kNextCaption);
+      EXPECT_EQ(flow->DestDir(), "");
+    }
+    EXPECT_EQ(flow->BackupFiles(), c.backup);
+  }
+}
+
+TEST_F(WizardFlowTest, MissingParentsAreCreatedOutermostFirst) {
+  window.destination = "D:\\Apps\\Tools\\Wendrix";
+  dirs.Add("D:\\");
+  window.answers = {TConfirmAnswer::Yes, TConfirmAnswer::Yes};
+  ReachDestination();
+  flow->Next();
+  const std::vector<std::string> expected = {"D:\\Apps", "D:\\Apps\\Tools", "D:\\Apps\\Tools\\Wendrix",
+                                             "D:\\Apps\\Tools\\Wendrix\\Backup"};
+  EXPECT_EQ(dirs.created, expected);
+  EXPECT_EQ(currentPage, wpFinish);
+}
+
+// A destination that cannot be made (no such drive) is not looked at: the step goes on.
+TEST_F(WizardFlowTest, FailedCreationStillGoesOn) {
+  window.destination = "Q:\\Wendrix";
+  window.answers = {TConfirmAnswer::Yes, TConfirmAnswer::No};
+  ReachDestination();
+  flow->Next();
+  EXPECT_TRUE(dirs.created.empty());
+  EXPECT_EQ(dirs.refusedCalls, std::vector<std::string>{"Q:\\Wendrix"});
+  EXPECT_EQ(currentPage, wpFinish);
+  EXPECT_EQ(flow->DestDir(), "Q:\\Wendrix\\");
+}
+
+TEST_F(WizardFlowTest, EmptyDestinationFailsAndStaysOnThePage) {
+  window.destination = "";
+  window.answers = {TConfirmAnswer::Yes};
+  ReachDestination();
+  try {
+    flow->Next();
+    FAIL() << "no error for an empty destination";
+  } catch (const EInOutError& e) {
+    EXPECT_STREQ(e.what(), "Unable to create directory");
+  }
+  EXPECT_EQ(window.questions, std::vector<std::string>{"The directory: \r\r\r\r does not exist.  Do you want to create it ? "});
+  EXPECT_EQ(currentPage, wpDestination);
+  ExpectOnlyPage(wpDestination);
+  EXPECT_TRUE(window.wizardVisible);
+  EXPECT_TRUE(window.nextEnabled);
+  EXPECT_TRUE(dirs.created.empty());
+}
+
+TEST_F(WizardFlowTest, InstallHookRunsHiddenWithTheAnswersSet) {
+  dirs.Add(kDestination);
+  window.answers = {TConfirmAnswer::Yes};
+  ReachDestination();
+  int calls = 0;
+  flow->onInstall = [&] {
+    ++calls;
+    EXPECT_FALSE(window.wizardVisible);
+    EXPECT_EQ(currentPage, wpDestination);
+    for (bool visible : window.pageVisible) EXPECT_FALSE(visible);
+    EXPECT_EQ(flow->DestDir(), std::string(kDestination) + "\\");
+    EXPECT_TRUE(flow->BackupFiles());
+    EXPECT_EQ(window.questions.size(), 1u) << "the backup question comes before the installation";
+  };
+  flow->Next();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(currentPage, wpFinish);
+  EXPECT_TRUE(window.wizardVisible);
+}
+
+TEST_F(WizardFlowTest, FailedInstallLeavesTheWizardHidden) {
+  dirs.Add(kDestination);
+  window.answers = {TConfirmAnswer::No};
+  ReachDestination();
+  flow->onInstall = [] { throw EFCreateError("Cannot create file install.log"); };
+  EXPECT_THROW(flow->Next(), EFCreateError);
+  EXPECT_FALSE(window.wizardVisible);
+  EXPECT_EQ(currentPage, wpDestination);
+  EXPECT_FALSE(window.pageVisible[wpFinish]);
+  EXPECT_EQ(window.nextCaption, kNextCaption);
+}
+
+TEST_F(WizardFlowTest, FinishStartsTheCheckedProgramsThenEnds) {
+  struct Case {
+    bool runProgram, readme;
+    std::vector<std::string> events;
+  };
+  const std::string program = "start D:\\Apps\\Wendrix\\Wendrix.exe";
+  const std::string notepad = "start notepad.exe D:\\Apps\\Wendrix\\readme.txt";
+  const std::vector<Case> cases = {
+      {false, false, {"terminate"}},
+      {true, false, {program, "terminate"}},
+      {false, true, {notepad, "terminate"}},
+      {true, true, {program, notepad, "terminate"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.runProgram) + std::to_string(c.readme));
+    currentPage = wpWelcome;
+    window = TFakeWizardWindow();
+    window.destination = "D:\\Apps\\Wendrix";
+    dirs = TFakeDirectories{"D:\\", "D:\\Apps", "D:\\Apps\\Wendrix"};
+    window.answers = {TConfirmAnswer::No};
+    ReachDestination();
+    flow->Next();
+    ASSERT_EQ(currentPage, wpFinish);
+
+    window.events.clear();
+    window.runProgram = c.runProgram;
+    window.readme = c.readme;
+    flow->Next();
+    EXPECT_EQ(window.events, c.events);
+  }
+}
+
+TEST_F(WizardFlowTest, NextDoesNothingOnAnUnknownPage) {
+  MakeFlow(true);
+  const TFakeWizardWindow before = window;
+  for (int page : {-1, 4, 1025}) {
+    currentPage = page;
+    flow->Next();
+    EXPECT_EQ(currentPage, page);
+  }
+  EXPECT_EQ(window.pageVisible, before.pageVisible);
+  EXPECT_TRUE(window.events.empty());
+}
+
+}  // namespace
+}  // namespace wendrix
