@@ -1,0 +1,32 @@
+// The standard message dialog: an icon, the text and a row of buttons, sized to the text and
+// centred on the screen, run modally above the active window.
+#pragma once
+#include <string>
+
+namespace wendrix::win {
+
+enum class TMsgDlgType {
+  mtWarning,       // caption "Warning"
+  mtError,         // caption "Error"
+  mtInformation,   // caption "Information"
+  mtConfirmation,  // caption "Confirm"
+};
+
+// Buttons, combined with |; they appear in this order.
+enum TMsgDlgBtn : unsigned {
+  mbYes = 1u << 0,     // "&Yes" -> mrYes
+  mbNo = 1u << 1,      // "&No" -> mrNo
+  mbOK = 1u << 2,      // "OK" -> mrOk
+  mbCancel = 1u << 3,  // "Cancel" -> mrCancel
+  mbAbort = 1u << 4,   // "&Abort" -> mrAbort
+  mbRetry = 1u << 5,   // "&Retry" -> mrRetry
+  mbIgnore = 1u << 6,  // "&Ignore" -> mrIgnore
+};
+using TMsgDlgButtons = unsigned;
+
+// Shows the dialog and returns the pressed button's result. The default button (Enter) is OK,
+// else Yes, else Retry; Escape presses Cancel, else No, else OK. Closing the box by its close
+// box gives mrCancel, as does a pending terminate request (the dialog then returns at once).
+int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
+
+}  // namespace wendrix::win
