@@ -1,0 +1,99 @@
+// The setup wizard: welcome, account, destination and finish pages on one fixed window with a
+// single Next button whose meaning follows the page. The page step itself is TWizardFlow; this
+// form only provides its windows and the answers of its boxes.
+#pragma once
+#include <string>
+
+#include "app/core/wizard_flow.h"
+#include "gradient/vuzi_zadedara.h"
+#include "shell/browse_dlg.h"
+#include "win32/containers.h"
+#include "win32/form.h"
+#include "win32/graphic_controls.h"
+#include "win32/std_controls.h"
+
+namespace wendrix {
+
+class TfrmMain;
+
+class TfrmSetup : public win::TForm, private TWizardWindow {
+ public:
+  // Created hidden, owned by the background window, whose CurrentPage it drives and whose
+  // configuration it reads.
+  explicit TfrmSetup(TfrmMain& mainForm);
+  ~TfrmSetup() override;
+
+  // The page step; the installation hangs on its onInstall.
+  TWizardFlow& Flow() { return flow_; }
+  // The destination with one trailing backslash; empty until the destination page is left.
+  const std::string& DestDir() const { return flow_.DestDir(); }
+  // The answer to the backup question (Yes); false until asked.
+  bool BackupFiles() const { return flow_.BackupFiles(); }
+
+  win::TPanel* Panel2 = nullptr;
+  win::TPanel* Panel3 = nullptr;
+  TVuziZadedara* VuziZadedara1 = nullptr;
+  win::TBevel* Bevel1 = nullptr;
+  win::TPanel* Panel1 = nullptr;
+  win::TButton* btnNext = nullptr;
+  win::TButton* btnCancel = nullptr;
+
+  win::TPanel* pnlStart = nullptr;
+  win::TLabel* lblWelcome = nullptr;
+  win::TLabel* Label2 = nullptr;
+  win::TLabel* Label3 = nullptr;
+
+  win::TPanel* pnlCustom = nullptr;
+  win::TLabel* Label10 = nullptr;
+  win::TLabel* Label8 = nullptr;
+  win::TEdit* txtUser = nullptr;
+  win::TLabel* Label9 = nullptr;
+  win::TEdit* txtPass = nullptr;
+  win::TLabel* Label11 = nullptr;
+
+  win::TPanel* pnlPath = nullptr;
+  win::TLabel* Label5 = nullptr;
+  win::TLabel* Label6 = nullptr;
+  win::TLabel* Label7 = nullptr;
+  win::TGroupBox* grpPathname = nullptr;
+  win::TDirLabel* lblDestPath = nullptr;
+  win::TButton* Button1 = nullptr;
+
+  win::TPanel* pnlFinish = nullptr;
+  win::TLabel* lblFinish = nullptr;
+  win::TCheckBox* chkReadme = nullptr;
+  win::TCheckBox* chkRunProgram = nullptr;
+  win::TLabel* Label1 = nullptr;
+
+  TWendBrowseDir Browser;
+
+ private:
+  void CreatePages();
+  void btnNextClick();
+  void btnCancelClick();
+  void Button1Click();
+  void txtUserChange();
+
+  // TWizardWindow on the controls above.
+  void SetPageVisible(TWizardPage page, bool visible) override;
+  void SetNextEnabled(bool enabled) override;
+  void SetNextCaption(const std::string& caption) override;
+  void FocusUserName() override;
+  void SetWizardVisible(bool visible) override;
+  std::string UserName() const override;
+  std::string Password() const override;
+  std::string Destination() const override;
+  bool RunProgramChecked() const override;
+  bool ReadmeChecked() const override;
+  TConfirmAnswer Confirm(const std::string& text) override;
+  void StartProgram(const std::string& commandLine) override;
+  void Terminate() override;
+
+  TfrmMain& mainForm_;
+  TWizardFlow flow_;
+};
+
+// The wizard, once StartWizard has made it.
+extern TfrmSetup* frmSetup;
+
+}  // namespace wendrix

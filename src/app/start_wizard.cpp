@@ -1,0 +1,28 @@
+#include <memory>
+
+#include "app/core/wizard_texts.h"
+#include "app/main_form.h"
+#include "app/setup_form.h"
+
+namespace wendrix {
+
+void StartWizard(TfrmMain& mainForm) {
+  const TSetupControl& setup = mainForm.SetupControl;
+  TfrmSetup& wizard = mainForm.AdoptForm(std::make_unique<TfrmSetup>(mainForm));
+  frmSetup = &wizard;
+
+  wizard.SetCaption(SetupCaption(setup.CaptionName));
+  wizard.lblDestPath->SetDirName(setup.TargetPath);
+  wizard.Browser.InitialDir = BrowseInitialDir(setup.TargetPath);
+  wizard.lblWelcome->SetCaption(WelcomeText(setup.ProgramName));
+  wizard.lblFinish->SetCaption(FinishText(setup.ProgramName));
+  wizard.pnlPath->Hide();
+  wizard.pnlCustom->Hide();
+  wizard.pnlFinish->Hide();
+  // The stored form browses for "Wendrix" with a read-only field; the configuration decides.
+  wizard.Browser.TargetFolder = setup.ProgramName;
+  wizard.Browser.ReadOnly = false;
+  wizard.Show();
+}
+
+}  // namespace wendrix

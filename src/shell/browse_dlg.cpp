@@ -1,0 +1,39 @@
+#include "shell/browse_dlg.h"
+
+#include <windows.h>
+
+#include <memory>
+
+#include "app/core/browse_path.h"
+#include "app/core/directories.h"
+#include "shell/browse_form.h"
+
+namespace wendrix {
+
+namespace {
+
+std::string ProgramPath() {
+  char path[MAX_PATH + 1] = {};
+  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return std::string(path, length);
+}
+
+}  // namespace
+
+bool TWendBrowseDir::Execute() {
+  auto dialog = std::make_unique<TfrmBrowse>(ownerForm_);
+  dialog->lblText->SetCaption(CaptionText);
+  dialog->AppendFolder = TargetFolder;
+
+  dialog->DirectoryBox->SetDirectory(BrowseStartDirectory(InitialDir, ProgramPath(), MachineDirectories()));
+  // The list reports no change when it already shows that directory (a drive root can be
+  // written only one way), and the field would keep the text made before AppendFolder was set.
+  dialog->FormCreate();
+
+  dialog->txtPath->SetReadOnly(ReadOnly);
+  const int result = dialog->ShowModal();
+  Directory = dialog->SelectedPath;
+  return result == win::mrOk;
+}
+
+}  // namespace wendrix
