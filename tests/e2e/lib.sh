@@ -1,0 +1,340 @@
+# Harness for driving Windows programs under Wine on a virtual X display.
+# Sourced by tests/e2e/run.sh and scripts/run-setup.sh; needs bash.
+#
+# What it gives a test:
+#   - a fresh 64-bit Wine prefix and an Xvfb display of its own (e2e_setup), both
+#     removed again by process id when the sourcing shell exits (e2e_cleanup);
+#   - programs started under Wine with their process ids recorded (e2e_start_app),
+#     so that whatever a test leaves running is killed after it;
+#   - the window tree as Windows sees it (e2e_probe: captions, rectangles, control
+#     texts, visibility, focus) read by a small console program in the same prefix;
+#   - keys through xdotool, screenshots through ImageMagick's import, and pixel
+#     readers over those screenshots.
+# Every wait polls with a deadline; nothing sleeps blindly for long.
+
+E2E_REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+E2E_SOURCES=$E2E_REPO/tests/e2e
+E2E_OUT=${E2E_OUT:-$E2E_REPO/build/e2e}
+E2E_PREFIX=$E2E_OUT/wineprefix
+E2E_SHOTS=${E2E_SHOTS:-$E2E_OUT/screenshots}
+E2E_LOGS=$E2E_OUT/logs
+E2E_TOOLS=$E2E_OUT/tools
+E2E_RUN=$E2E_OUT/run
+E2E_WINE=/usr/lib/wine/wine64
+E2E_WINESERVER=/usr/lib/wine/wineserver
+E2E_SCREEN_WIDTH=1024
+E2E_SCREEN_HEIGHT=768
+E2E_POLL_SECONDS=0.2
+E2E_PREFIX_TIMEOUT=240
+E2E_WINDOW_TIMEOUT=30
+E2E_FIRST_DISPLAY=90
+E2E_LAST_DISPLAY=190
+
+E2E_XVFB_PID=
+E2E_DISPLAY=
+E2E_SERVER_STARTED=
+
+e2e_log() { echo "[e2e] $*" >&2; }
+
+# Ends the current test (which runs in a subshell) with a reason that run.sh prints.
+e2e_fail() {
+  echo "$*" >"$E2E_RUN/reason"
+  echo "FAILED: $*" >&2
+  exit 1
+}
+
+# e2e_wait SECONDS COMMAND...: polls COMMAND until it succeeds; fails after SECONDS.
+e2e_wait() {
+  local seconds=$1; shift
+  local deadline=$((SECONDS + seconds))
+  while true; do
+    "$@" && return 0
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep "$E2E_POLL_SECONDS"
+  done
+}
+
+# ---------------------------------------------------------------- processes
+
+e2e_process_alive() {  # pid: running and not a zombie
+  local state
+  [ -r "/proc/$1/stat" ] || return 1
+  state=$(sed -E 's/^[0-9]+ \(.*\) ([A-Za-z]).*/\1/' "/proc/$1/stat" 2>/dev/null) || return 1
+  [ -n "$state" ] && [ "$state" != Z ] && [ "$state" != X ]
+}
+
+e2e_process_gone() { ! e2e_process_alive "$1"; }
+
+# Sends TERM, then KILL after a short grace, and reaps the process when it is our child.
+e2e_kill_pid() {
+  local pid=$1
+  [ -n "$pid" ] || return 0
+  if e2e_process_alive "$pid"; then
+    kill "$pid" 2>/dev/null
+    e2e_wait 5 e2e_process_gone "$pid" || { kill -9 "$pid" 2>/dev/null; e2e_wait 5 e2e_process_gone "$pid"; }
+  fi
+  wait "$pid" 2>/dev/null
+  return 0
+}
+
+# The environment every Wine command of the harness runs in: our prefix and display only.
+e2e_wine_env() {
+  env WINEPREFIX="$E2E_PREFIX" WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG="${E2E_WINEDEBUG:--all}" \
+    WINEARCH=win64 DISPLAY="$E2E_DISPLAY" "$@"
+}
+
+# e2e_start_app LOGFILE EXE [ARGS...]: starts a Windows program; sets E2E_APP_PID.
+e2e_start_app() {
+  local log=$1; shift
+  e2e_wine_env "$E2E_WINE" "$@" >"$log" 2>&1 </dev/null &
+  E2E_APP_PID=$!
+  echo "$E2E_APP_PID" >>"$E2E_RUN/apps"
+}
+
+# Bounded wait for the app to end; its exit status lands in E2E_APP_STATUS.
+e2e_wait_app_exit() {  # seconds
+  e2e_wait "$1" e2e_process_gone "$E2E_APP_PID" || return 1
+  wait "$E2E_APP_PID" 2>/dev/null
+  E2E_APP_STATUS=$?
+  return 0
+}
+
+# Kills every program that the tests started and that still runs.
+e2e_kill_apps() {
+  [ -f "$E2E_RUN/apps" ] || return 0
+  local pid
+  while read -r pid; do e2e_kill_pid "$pid"; done <"$E2E_RUN/apps"
+  : >"$E2E_RUN/apps"
+}
+
+# ---------------------------------------------------------------- set-up and clean-up
+
+e2e_build_tools() {
+  mkdir -p "$E2E_TOOLS"
+  local name kind
+  for name in probe fixture; do
+    kind=-mconsole; [ "$name" = fixture ] && kind=-mwindows
+    local src=$E2E_SOURCES/$name/$name.cpp out=$E2E_TOOLS/$name.exe
+    if [ ! -f "$out" ] || [ "$src" -nt "$out" ]; then
+      x86_64-w64-mingw32-g++ -std=c++20 -O1 -Wall -Wextra -Werror -static "$kind" -o "$out" "$src" ||
+        { e2e_log "cannot build $name.exe"; return 1; }
+    fi
+  done
+}
+
+e2e_display_ready() {
+  e2e_process_alive "$E2E_XVFB_PID" && DISPLAY=$E2E_DISPLAY xwininfo -root >/dev/null 2>&1
+}
+
+# Starts Xvfb on the first display number that nothing uses (neither socket nor lock).
+e2e_start_display() {
+  local n
+  for ((n = E2E_FIRST_DISPLAY; n <= E2E_LAST_DISPLAY; n++)); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    E2E_DISPLAY=:$n
+    Xvfb "$E2E_DISPLAY" -screen 0 "${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}x24" -nolisten tcp -noreset \
+      >"$E2E_LOGS/xvfb.log" 2>&1 </dev/null &
+    E2E_XVFB_PID=$!
+    if e2e_wait 15 e2e_display_ready; then
+      e2e_log "Xvfb on $E2E_DISPLAY (pid $E2E_XVFB_PID)"
+      return 0
+    fi
+    # Lost a race for this number (or Xvfb failed): clean up and try the next one.
+    e2e_kill_pid "$E2E_XVFB_PID"
+    E2E_XVFB_PID=
+  done
+  e2e_log "no free X display between :$E2E_FIRST_DISPLAY and :$E2E_LAST_DISPLAY"
+  return 1
+}
+
+# A new prefix every run: nothing from an earlier run (files, registry, a server) counts.
+e2e_create_prefix() {
+  case "$E2E_PREFIX" in */build/e2e/wineprefix | */build/*/wineprefix) ;; *)
+    e2e_log "refusing to replace a prefix outside the build tree: $E2E_PREFIX"; return 1 ;;
+  esac
+  if [ -d "$E2E_PREFIX" ]; then
+    # A server left by an interrupted earlier run of ours would keep the old prefix alive.
+    e2e_wine_env timeout 20 "$E2E_WINESERVER" -k 2>/dev/null
+    e2e_wine_env timeout 20 "$E2E_WINESERVER" -w 2>/dev/null
+    rm -rf "$E2E_PREFIX"
+  fi
+  mkdir -p "$(dirname "$E2E_PREFIX")"
+  e2e_log "creating Wine prefix $E2E_PREFIX"
+  E2E_SERVER_STARTED=1
+  e2e_wine_env timeout "$E2E_PREFIX_TIMEOUT" "$E2E_WINE" wineboot -i >"$E2E_LOGS/wineboot.log" 2>&1 ||
+    { e2e_log "wineboot failed (see $E2E_LOGS/wineboot.log)"; return 1; }
+  e2e_wine_env timeout 60 "$E2E_WINESERVER" -w ||
+    { e2e_log "the Wine server did not settle after wineboot"; return 1; }
+  # Keep one server for the whole run so that each program starts quickly.
+  e2e_wine_env "$E2E_WINESERVER" -p || return 1
+  # Wine draws the window frames itself (there is no window manager on Xvfb) and gives
+  # the active window the X input focus, so keys reach it; a crash ends the program
+  # instead of opening a debugger dialog.
+  e2e_wine_env timeout 60 "$E2E_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
+    >>"$E2E_LOGS/wineboot.log" 2>&1 &&
+    e2e_wine_env timeout 60 "$E2E_WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog \
+      /t REG_DWORD /d 0 /f >>"$E2E_LOGS/wineboot.log" 2>&1 ||
+    { e2e_log "cannot configure the prefix (see $E2E_LOGS/wineboot.log)"; return 1; }
+}
+
+e2e_cleanup() {
+  e2e_kill_apps
+  if [ -n "$E2E_SERVER_STARTED" ] && [ -d "$E2E_PREFIX" ]; then
+    e2e_wine_env timeout 20 "$E2E_WINESERVER" -k 2>/dev/null
+    e2e_wine_env timeout 20 "$E2E_WINESERVER" -w 2>/dev/null
+  fi
+  e2e_kill_pid "$E2E_XVFB_PID"
+  E2E_XVFB_PID=
+}
+
+# Tools, display and prefix; installs the clean-up on exit of the sourcing shell.
+e2e_setup() {
+  mkdir -p "$E2E_OUT" "$E2E_SHOTS" "$E2E_LOGS" "$E2E_RUN"
+  : >"$E2E_RUN/apps"
+  trap e2e_cleanup EXIT
+  trap 'exit 130' INT TERM HUP
+  e2e_build_tools && e2e_start_display && e2e_create_prefix
+}
+
+# ---------------------------------------------------------------- windows
+
+# The window tree: one line per window, tab-separated key=value fields (see probe.cpp).
+e2e_probe() {
+  e2e_wine_env timeout 20 "$E2E_WINE" "$E2E_TOOLS/probe.exe" 2>/dev/null | tr -d '\r'
+}
+
+# e2e_field LINE KEY: the value of one field of a probe line.
+e2e_field() {
+  awk -F'\t' -v key="$2" '{ for (i = 1; i <= NF; i++) { eq = index($i, "=");
+    if (substr($i, 1, eq - 1) == key) { print substr($i, eq + 1); exit } } }' <<<"$1"
+}
+
+# e2e_tops TREE TITLE: the top-level windows with that exact caption.
+e2e_tops() {
+  E2E_WANT=$(e2e_escape "$2") awk -F'\t' '$1 == "depth=0" && $NF == "text=" ENVIRON["E2E_WANT"]' <<<"$1"
+}
+
+# e2e_descendants TREE HWND: every window below the top-level window HWND.
+e2e_descendants() {
+  awk -F'\t' -v hwnd="hwnd=$2" '$1 == "depth=0" { inside = ($2 == hwnd); next } inside' <<<"$1"
+}
+
+# Texts compare with the probe's escapes: a backslash is \\, CR is \r.
+e2e_escape() { sed -e 's/\\/\\\\/g' -e 's/\r/\\r/g' -e 's/\t/\\t/g' <<<"$1"; }
+
+# e2e_child TREE HWND TEXT: the descendant of HWND whose text is exactly TEXT.
+e2e_child() {
+  e2e_descendants "$1" "$2" | E2E_WANT=$(e2e_escape "$3") awk -F'\t' '$NF == "text=" ENVIRON["E2E_WANT"]' | head -1
+}
+
+# e2e_rect LINE [rect|client]: "left top right bottom".
+e2e_rect() { e2e_field "$1" "${2:-rect}" | tr ',' ' '; }
+
+# The background window is the full-screen one among the windows captioned TITLE.
+e2e_full_screen_top() {  # tree title
+  e2e_tops "$1" "$2" | awk -F'\t' -v w="$E2E_SCREEN_WIDTH" '{ split(substr($10, 6), r, ",");
+    if (r[3] - r[1] == w) print }' | head -1
+}
+e2e_dialog_top() {  # tree title: the one that is not full-screen
+  e2e_tops "$1" "$2" | awk -F'\t' -v w="$E2E_SCREEN_WIDTH" '{ split(substr($10, 6), r, ",");
+    if (r[3] - r[1] != w) print }' | head -1
+}
+
+e2e_has_top() { [ -n "$(e2e_tops "$(e2e_probe)" "$1")" ]; }
+e2e_no_top() { ! e2e_has_top "$1"; }
+
+# e2e_wait_top SECONDS TITLE: waits until a visible top-level window with that caption exists.
+e2e_wait_top() { e2e_wait "$1" e2e_has_top "$2"; }
+e2e_wait_no_top() { e2e_wait "$1" e2e_no_top "$2"; }
+
+# X11's view of a window: "x y width height" of every X window named exactly TITLE.
+e2e_x_geometries() {
+  local id
+  for id in $(DISPLAY=$E2E_DISPLAY xdotool search --name "^$(sed 's/[].[*^$\\]/\\&/g' <<<"$1")\$" 2>/dev/null); do
+    DISPLAY=$E2E_DISPLAY xwininfo -id "$id" 2>/dev/null | awk '
+      /Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF }
+      /^  Width:/ { w = $NF } /^  Height:/ { h = $NF }
+      /Map State: IsViewable/ { viewable = 1 }
+      END { if (viewable) print x, y, w, h }'
+  done
+}
+
+# ---------------------------------------------------------------- input
+
+# Keys go to the X focus window, which Wine moves to its active window.
+e2e_key() {
+  DISPLAY=$E2E_DISPLAY xdotool key --delay 80 "$@"
+}
+
+e2e_type() {
+  DISPLAY=$E2E_DISPLAY xdotool type --delay 40 -- "$1"
+}
+
+# Parks the pointer in the bottom-right corner so that it highlights nothing.
+e2e_park_pointer() {
+  DISPLAY=$E2E_DISPLAY xdotool mousemove $((E2E_SCREEN_WIDTH - 1)) $((E2E_SCREEN_HEIGHT - 1))
+}
+
+# ---------------------------------------------------------------- screenshots and pixels
+
+e2e_grab() {  # file
+  DISPLAY=$E2E_DISPLAY import -window root "$1" 2>/dev/null
+}
+
+e2e_same_images() {  # a b: no pixel differs
+  local differing
+  differing=$(compare -metric AE "$1" "$2" null: 2>&1)
+  [ "${differing%% *}" = 0 ]
+}
+
+# e2e_screenshot NAME: waits until the screen stops changing (two equal grabs in a row,
+# bounded), saves it as NAME.png in the screenshot directory and prints its path.
+e2e_screenshot() {
+  local out=$E2E_SHOTS/$1.png previous=$E2E_RUN/settle-a.png current=$E2E_RUN/settle-b.png
+  local deadline=$((SECONDS + 10))
+  e2e_grab "$previous"
+  while true; do
+    sleep 0.3
+    e2e_grab "$current"
+    if e2e_same_images "$previous" "$current" || [ "$SECONDS" -ge "$deadline" ]; then break; fi
+    mv -f "$current" "$previous"
+  done
+  mv -f "$current" "$out"
+  echo "$out"
+}
+
+# e2e_pixels FILE X Y W H: "x y r g b" for every pixel of the region, in screen coordinates.
+e2e_pixels() {
+  convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -depth 8 rgb:- 2>/dev/null | od -An -v -tu1 -w3 |
+    awk -v x0="$2" -v y0="$3" -v w="$4" '{ i = NR - 1; print x0 + i % w, y0 + int(i / w), $1, $2, $3 }'
+}
+
+e2e_pixel() {  # file x y: "r g b"
+  e2e_pixels "$1" "$2" "$3" 1 1 | awk '{ print $3, $4, $5 }'
+}
+
+# e2e_count_pixels FILE X Y W H AWK-CONDITION: pixels of the region for which the
+# condition on r, g, b holds, e.g. 'r + g + b < 240'.
+e2e_count_pixels() {
+  e2e_pixels "$1" "$2" "$3" "$4" "$5" | awk "{ r = \$3; g = \$4; b = \$5 } $6 { n++ } END { print n + 0 }"
+}
+
+# e2e_extent FILE X Y W H AWK-CONDITION: "left top right bottom" (inclusive) of the
+# pixels that meet the condition, or nothing when none does.
+e2e_extent() {
+  e2e_pixels "$1" "$2" "$3" "$4" "$5" | awk "{ x = \$1; y = \$2; r = \$3; g = \$4; b = \$5 }
+    $6 { if (!n++) { l = x; t = y; rr = x; bb = y }
+         if (x < l) l = x; if (x > rr) rr = x; if (y < t) t = y; if (y > bb) bb = y }
+    END { if (n) print l, t, rr, bb }"
+}
+
+e2e_within() {  # "l t r b" "l t r b": the first box lies inside the second
+  local a b
+  read -ra a <<<"$1"; read -ra b <<<"$2"
+  [ "${a[0]}" -ge "${b[0]}" ] && [ "${a[1]}" -ge "${b[1]}" ] && [ "${a[2]}" -le "${b[2]}" ] && [ "${a[3]}" -le "${b[3]}" ]
+}
+
+e2e_near() {  # expected actual [tolerance]: equal within the tolerance (default 1 pixel)
+  local d=$(($1 - $2))
+  [ "${d#-}" -le "${3:-1}" ]
+}

@@ -1,0 +1,177 @@
+// Window-tree probe for the end-to-end tests: a console program run under the
+// same Wine prefix as the program under test. It prints every visible
+// top-level window and all of its descendants, one line per window, as
+// tab-separated key=value fields (text last, with \r \n \t \\ escaped):
+//
+//   depth=0 hwnd=0x10020 parent=0x0 pid=32 class=#32770 vis=1 en=1 focus=0
+//   active=1 rect=l,t,r,b client=l,t,r,b style=0x94c80000 check=- sel=- items=- text=...
+//
+// check is a check box's state; sel and items are the selected index and the entries
+// (separated by |) of a list box or combo box that keeps strings, "-" otherwise.
+// rect is the window rectangle and client the client area, both in screen
+// coordinates. Texts are read with WM_GETTEXT so that edit controls of another
+// process report what they hold now. It only reads: it never sends input,
+// changes focus or creates a window, so probing does not disturb the test.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr UINT kTextTimeoutMs = 2000;
+constexpr int kMaxText = 32768;
+
+struct ThreadFocus {
+    HWND focus = nullptr;
+    HWND active = nullptr;
+};
+
+ThreadFocus FocusOf(HWND window) {
+    ThreadFocus result;
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) {
+        result.focus = info.hwndFocus;
+        result.active = info.hwndActive;
+    }
+    return result;
+}
+
+std::string Escaped(const char* text) {
+    std::string out;
+    for (const char* p = text; *p != '\0'; ++p) {
+        switch (*p) {
+            case '\r': out += "\\r"; break;
+            case '\n': out += "\\n"; break;
+            case '\t': out += "\\t"; break;
+            case '\\': out += "\\\\"; break;
+            default: out += *p;
+        }
+    }
+    return out;
+}
+
+std::string TextOf(HWND window) {
+    static char buffer[kMaxText];
+    buffer[0] = '\0';
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutA(window, WM_GETTEXT, kMaxText, reinterpret_cast<LPARAM>(buffer),
+                             SMTO_ABORTIFHUNG, kTextTimeoutMs, &copied)) {
+        return "<no answer>";
+    }
+    buffer[kMaxText - 1] = '\0';
+    return Escaped(buffer);
+}
+
+// "-" for anything that is not a check box or radio button.
+const char* CheckStateOf(HWND window, const char* className) {
+    if (lstrcmpiA(className, "Button") != 0) return "-";
+    const LONG kind = GetWindowLongA(window, GWL_STYLE) & BS_TYPEMASK;
+    const bool checkable = kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_3STATE ||
+                           kind == BS_AUTO3STATE || kind == BS_RADIOBUTTON ||
+                           kind == BS_AUTORADIOBUTTON;
+    if (!checkable) return "-";
+    DWORD_PTR state = 0;
+    SendMessageTimeoutA(window, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kTextTimeoutMs, &state);
+    return state == BST_CHECKED ? "1" : "0";
+}
+
+struct ListMessages {
+    UINT count, textLength, text, selection;
+};
+
+// Owner-drawn lists without strings hold pointers of the other process, not texts.
+bool KeepsStrings(HWND window, const char* className, const ListMessages*& messages) {
+    static constexpr ListMessages kListBox{LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT, LB_GETCURSEL};
+    static constexpr ListMessages kComboBox{CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT,
+                                            CB_GETCURSEL};
+    const LONG style = GetWindowLongA(window, GWL_STYLE);
+    if (lstrcmpiA(className, "ListBox") == 0) {
+        messages = &kListBox;
+        return (style & LBS_HASSTRINGS) || !(style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE));
+    }
+    if (lstrcmpiA(className, "ComboBox") == 0) {
+        messages = &kComboBox;
+        return (style & CBS_HASSTRINGS) || !(style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE));
+    }
+    return false;
+}
+
+LRESULT Ask(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kTextTimeoutMs,
+                             &answer)) {
+        return -1;
+    }
+    return static_cast<LRESULT>(answer);
+}
+
+// "sel\titems=a|b|c" for string lists, "-\titems=-" otherwise.
+std::string ListOf(HWND window, const char* className) {
+    const ListMessages* messages = nullptr;
+    if (!KeepsStrings(window, className, messages)) return "-\titems=-";
+    const LRESULT count = Ask(window, messages->count, 0, 0);
+    std::string items;
+    static char buffer[kMaxText];
+    for (LRESULT i = 0; i < count; ++i) {
+        const LRESULT length = Ask(window, messages->textLength, i, 0);
+        buffer[0] = '\0';
+        if (length >= 0 && length < kMaxText) {
+            Ask(window, messages->text, i, reinterpret_cast<LPARAM>(buffer));
+        }
+        if (i > 0) items += '|';
+        items += Escaped(buffer);
+    }
+    return std::to_string(Ask(window, messages->selection, 0, 0)) + "\titems=" + items;
+}
+
+void PrintWindow(HWND window, int depth, const ThreadFocus& focus) {
+    char className[256] = "";
+    GetClassNameA(window, className, sizeof className);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    RECT client{};
+    GetClientRect(window, &client);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    const HWND parent = GetAncestor(window, GA_PARENT);
+    std::printf(
+        "depth=%d\thwnd=%#llx\tparent=%#llx\tpid=%lu\tclass=%s\tvis=%d\ten=%d\tfocus=%d\t"
+        "active=%d\trect=%ld,%ld,%ld,%ld\tclient=%ld,%ld,%ld,%ld\tstyle=%#lx\tcheck=%s\tsel=%s\t"
+        "text=%s\n",
+        depth, static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)),
+        static_cast<unsigned long long>(depth == 0 ? 0 : reinterpret_cast<UINT_PTR>(parent)),
+        static_cast<unsigned long>(pid), className, IsWindowVisible(window) ? 1 : 0,
+        IsWindowEnabled(window) ? 1 : 0, window == focus.focus ? 1 : 0,
+        window == focus.active ? 1 : 0, rect.left, rect.top, rect.right, rect.bottom, origin.x,
+        origin.y, origin.x + client.right, origin.y + client.bottom,
+        static_cast<unsigned long>(GetWindowLongA(window, GWL_STYLE)),
+        CheckStateOf(window, className), ListOf(window, className).c_str(), TextOf(window).c_str());
+}
+
+void PrintChildren(HWND parent, int depth, const ThreadFocus& focus) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        PrintWindow(child, depth, focus);
+        PrintChildren(child, depth + 1, focus);
+    }
+}
+
+BOOL CALLBACK PrintTopLevel(HWND window, LPARAM) {
+    if (!IsWindowVisible(window)) return TRUE;
+    const ThreadFocus focus = FocusOf(window);
+    PrintWindow(window, 0, focus);
+    PrintChildren(window, 1, focus);
+    return TRUE;
+}
+
+}  // namespace
+
+int main() {
+    EnumWindows(PrintTopLevel, 0);
+    std::fflush(stdout);
+    return 0;
+}

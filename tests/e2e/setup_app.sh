@@ -1,0 +1,157 @@
+# What the end-to-end tests and scripts/run-setup.sh know about the setup program:
+# its captions and texts, where its pages draw, and how to tell which page is up.
+# Sourced after lib.sh.
+
+SETUP_CAPTION="Wendrix 2.71 Setup"
+CONFIRM_CAPTION="Confirm"
+BROWSE_CAPTION="Browse"
+CANCEL_QUESTION="Are you sure you want to cancel Setup?"
+BACKUP_QUESTION="Do you want to backup replaced files ?  "
+DEFAULT_DESTINATION='C:\Program Files\Wendrix'
+NEXT_CAPTION="&Next >>"
+FINISH_CAPTION="Finish"
+README_CHECK="View the README file now"
+RUN_CHECK="Run Wendrix now"
+WIZARD_CLIENT_WIDTH=471
+WIZARD_CLIENT_HEIGHT=330
+BROWSE_CLIENT_WIDTH=271
+BROWSE_CLIENT_HEIGHT=276
+# The pages fill the client area right of the side panel.
+PAGE_LEFT=137
+# A window centred by the program may be off by rounding; allow this much.
+CENTRE_TOLERANCE=2
+BS_DEFPUSHBUTTON_STYLE=1
+
+# The question asked for a destination that does not exist; CR is a single character 13.
+creation_question() {
+  printf 'The directory: \r\r%s\r\r does not exist.  Do you want to create it ? ' "$1"
+}
+
+# Where a C: path of the prefix lies on this machine.
+unix_path() {
+  local rest=${1#[Cc]:}
+  echo "$E2E_PREFIX/drive_c${rest//\\//}"
+}
+
+# Directories of the prefix that tests may make the setup create; removed before each start
+# so that every test begins with a destination that does not exist.
+SETUP_SCRATCH_DIRS=("$DEFAULT_DESTINATION")
+
+# setup_start EXE LOG: starts the setup and waits until the background window and the
+# wizard are both up.
+setup_start() {
+  [ -f "$1" ] || e2e_fail "no setup executable at $1 (build it with scripts/build-windows.sh)"
+  local dir
+  for dir in "${SETUP_SCRATCH_DIRS[@]}"; do rm -rf "$(unix_path "$dir")"; done
+  e2e_park_pointer
+  e2e_start_app "$2" "$1"
+  e2e_wait "$E2E_WINDOW_TIMEOUT" setup_up || e2e_fail "the background window and the wizard did not appear"
+}
+
+setup_up() {
+  setup_snapshot
+  [ -n "$SETUP_BACKGROUND" ] && [ -n "$SETUP_WIZARD" ]
+}
+
+# Reads the window tree into SETUP_TREE, SETUP_BACKGROUND and SETUP_WIZARD (empty when
+# the wizard is hidden), and the message box or browse dialog when one is up.
+setup_snapshot() {
+  SETUP_TREE=$(e2e_probe)
+  SETUP_BACKGROUND=$(e2e_full_screen_top "$SETUP_TREE" "$SETUP_CAPTION")
+  SETUP_WIZARD=$(e2e_dialog_top "$SETUP_TREE" "$SETUP_CAPTION")
+  SETUP_CONFIRM=$(e2e_tops "$SETUP_TREE" "$CONFIRM_CAPTION" | head -1)
+  SETUP_BROWSE=$(e2e_tops "$SETUP_TREE" "$BROWSE_CAPTION" | head -1)
+}
+
+# setup_control TOPLINE TEXT: the control of that window whose text is TEXT.
+setup_control() {
+  [ -n "$1" ] || return 1
+  e2e_child "$SETUP_TREE" "$(e2e_field "$1" hwnd)" "$2"
+}
+
+setup_control_visible() {  # topline text
+  local line
+  line=$(setup_control "$1" "$2")
+  [ -n "$line" ] && [ "$(e2e_field "$line" vis)" = 1 ]
+}
+
+# The wizard's page from its visible controls (the welcome page has only labels):
+# welcome, account, destination, finish, or hidden when the wizard is not shown.
+setup_page() {
+  if [ -z "$SETUP_WIZARD" ]; then
+    echo hidden
+  elif setup_control_visible "$SETUP_WIZARD" "&Browse"; then
+    echo destination
+  elif setup_control_visible "$SETUP_WIZARD" "$README_CHECK"; then
+    echo finish
+  elif e2e_descendants "$SETUP_TREE" "$(e2e_field "$SETUP_WIZARD" hwnd)" |
+    awk -F'\t' '$5 == "class=Edit" && $6 == "vis=1" { found = 1 } END { exit !found }'; then
+    echo account
+  else
+    echo welcome
+  fi
+}
+
+setup_page_is() {  # page: takes a new snapshot
+  setup_snapshot
+  [ "$(setup_page)" = "$1" ]
+}
+
+# setup_wait_page SECONDS PAGE
+setup_wait_page() {
+  e2e_wait "$1" setup_page_is "$2" ||
+    e2e_fail "expected the $2 page, the wizard shows: $(setup_page)"
+}
+
+setup_confirm_up() { setup_snapshot; [ -n "$SETUP_CONFIRM" ]; }
+setup_confirm_gone() { setup_snapshot; [ -z "$SETUP_CONFIRM" ]; }
+setup_browse_up() { setup_snapshot; [ -n "$SETUP_BROWSE" ]; }
+setup_browse_gone() { setup_snapshot; [ -z "$SETUP_BROWSE" ]; }
+
+# setup_expect_confirm TEXT: waits for the confirmation box and checks that it asks TEXT
+# with the buttons Yes (the default) and No.
+setup_expect_confirm() {
+  e2e_wait 10 setup_confirm_up || e2e_fail "no \"$CONFIRM_CAPTION\" box appeared"
+  local yes no
+  yes=$(setup_control "$SETUP_CONFIRM" "&Yes")
+  no=$(setup_control "$SETUP_CONFIRM" "&No")
+  [ -n "$yes" ] && [ -n "$no" ] || e2e_fail "the \"$CONFIRM_CAPTION\" box lacks the &Yes and &No buttons"
+  (( ($(e2e_field "$yes" style) & 0xF) == BS_DEFPUSHBUTTON_STYLE )) || e2e_fail "Yes is not the default button"
+  setup_dialog_says "$SETUP_CONFIRM" "$1" ||
+    e2e_fail "the \"$CONFIRM_CAPTION\" box does not say '$(e2e_escape "$1")'; its texts: $(setup_texts "$SETUP_CONFIRM")"
+}
+
+# The message of a box: the text of one of its controls, or the box's own window text
+# when it draws the message itself and exposes it there.
+setup_dialog_says() {  # topline text
+  [ -n "$(setup_control "$1" "$2")" ]
+}
+
+setup_texts() {  # topline: every control text of the window, for failure messages
+  e2e_descendants "$SETUP_TREE" "$(e2e_field "$1" hwnd)" | awk -F'\t' '{ printf "[%s] ", substr($NF, 6) }'
+}
+
+# The destination as the program holds it: Next on the destination page asks whether
+# to create it when it does not exist, and the question names it. Checks that it
+# names DESTINATION, answers No and checks that the page stays.
+setup_expect_destination() {
+  e2e_key Return
+  setup_expect_confirm "$(creation_question "$1")"
+  e2e_key alt+n
+  e2e_wait 10 setup_confirm_gone || e2e_fail "No did not close the creation question"
+  setup_wait_page 10 destination
+}
+
+# ---------------------------------------------------------------- pixels
+
+# Pixels as dark as text: well below every background colour the wizard uses.
+DARK='r + g + b < 240'
+
+# setup_dark_in SHOT LEFT TOP WIDTH HEIGHT: dark pixels in a region of the wizard's
+# page area (coordinates relative to the page, i.e. to the client area right of the
+# side panel).
+setup_dark_in() {
+  local cl ct cr cb
+  read -r cl ct cr cb <<<"$(e2e_rect "$SETUP_WIZARD" client)"
+  e2e_count_pixels "$1" $((cl + PAGE_LEFT + $2)) $((ct + $3)) "$4" "$5" "$DARK"
+}
