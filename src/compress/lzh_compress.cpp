@@ -1,0 +1,124 @@
+// The "LZH" encoder: a literal or a (length, offset) pair at each step, the longest match from
+// the match finder, coded with the adaptive model and the offset prefix code.
+#include <cstring>
+
+#include "compress/lzh.h"
+#include "compress/lzh_match_finder.h"
+#include "compress/lzh_tables.h"
+
+namespace wendrix {
+namespace {
+
+// Bits most significant first, left-aligned in a 64-bit buffer; every whole byte goes out as
+// soon as it is complete, so the target sees each byte when a byte-wise writer would send it.
+class LzhBitWriter {
+ public:
+  explicit LzhBitWriter(TCodingState& state) : s_(state) {}
+
+  // The low n bits of code, 1 <= n <= 32.
+  void Put(uint32_t code, int n) {
+    bits_ |= static_cast<uint64_t>(code) << (64 - count_ - n);
+    count_ += n;
+    while (count_ >= 8) {
+      WriteTargetByte(s_, static_cast<uint8_t>(bits_ >> 56));
+      bits_ <<= 8;
+      count_ -= 8;
+    }
+  }
+
+  // The last bits, padded with zeros; nothing when none are pending.
+  void Flush() {
+    if (count_ > 0) WriteTargetByte(s_, static_cast<uint8_t>(bits_ >> 56));
+    bits_ = 0;
+    count_ = 0;
+  }
+
+ private:
+  TCodingState& s_;
+  uint64_t bits_ = 0;
+  int count_ = 0;
+};
+
+// The symbol's code is its path from the root: collected leaf first, so each bit goes above
+// the ones before it. The model keeps frequencies below 2^15, which bounds a Huffman tree's
+// depth well below 32.
+void WriteSymbol(LzhModel& m, LzhBitWriter& out, int symbol) {
+  uint32_t code = 0;
+  int n = 0;
+  int k = m.Parent[kLzhLeafBase + symbol];
+  do {
+    code |= static_cast<uint32_t>(k & 1) << n;
+    ++n;
+    k = m.Parent[k];
+  } while (k != kLzhRoot);
+  out.Put(code, n);
+  LzhUpdateModel(m, symbol);
+}
+
+void WriteOffset(LzhBitWriter& out, unsigned offset) {
+  const LzhOffsetCode upper = kLzhOffsetCodes[offset >> kLzhOffsetLowBits];
+  const uint32_t code = static_cast<uint32_t>(upper.Code >> (8 - upper.Length)) << kLzhOffsetLowBits | (offset & 0x3F);
+  out.Put(code, upper.Length + kLzhOffsetLowBits);
+}
+
+}  // namespace
+
+void LzhCompress(TCodingState& s) {
+  LzhTablesGuard guard(s);
+  LzhAllocateTables(s, /*withTrees=*/true);
+  LzhModel& m = s.Lzh->Model;
+  uint8_t* const window = s.Lzh->Window;
+  LzhStartModel(m);
+  LzhMatchFinder finder(*s.Lzh->Trees, window);
+  finder.Clear();
+  std::memset(window, kLzhWindowFill, kLzhStartPos);
+  std::memset(window + kLzhStartPos, kLzhUnwrittenFill, kLzhWindowBytes - kLzhStartPos);
+
+  int len = 0;
+  while (len < kLzhMaxMatch) {
+    const uint8_t c = ReadSourceByte(s);
+    if (s.EndOfSource) break;
+    window[kLzhStartPos + len++] = c;
+  }
+  if (len == 0) return;
+
+  // The space strings just before the start reach into the first bytes of the source.
+  for (int i = 1; i <= kLzhMaxMatch; ++i) finder.Insert(kLzhStartPos - i);
+  finder.Insert(kLzhStartPos);
+
+  LzhBitWriter out(s);
+  int oldest = 0;  // the position about to be overwritten
+  int r = kLzhStartPos;
+  do {
+    finder.LimitMatchLen(len);
+    int step = finder.MatchLen();
+    if (step < kLzhMinMatch) {
+      step = 1;
+      WriteSymbol(m, out, window[r]);
+    } else {
+      WriteSymbol(m, out, LzhSymbolOfLength(step));
+      WriteOffset(out, static_cast<unsigned>(finder.MatchPos()));
+    }
+    int i = 0;
+    for (; i < step; ++i) {
+      const uint8_t c = ReadSourceByte(s);
+      if (s.EndOfSource) break;
+      finder.Delete(oldest);
+      window[oldest] = c;
+      if (oldest < kLzhMaxMatch - 1) window[oldest + kLzhWindowSize] = c;
+      oldest = (oldest + 1) & kLzhWindowMask;
+      r = (r + 1) & kLzhWindowMask;
+      finder.Insert(r);
+    }
+    // The source has ended: the look-ahead shrinks.
+    for (; i < step; ++i) {
+      finder.Delete(oldest);
+      oldest = (oldest + 1) & kLzhWindowMask;
+      r = (r + 1) & kLzhWindowMask;
+      if (--len != 0) finder.Insert(r);
+    }
+  } while (len > 0);
+  out.Flush();
+}
+
+}  // namespace wendrix
