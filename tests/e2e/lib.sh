@@ -166,12 +166,18 @@ e2e_create_prefix() {
   e2e_wine_env timeout 60 "$E2E_WINESERVER" -w ||
     { e2e_log "the Wine server did not settle after wineboot"; return 1; }
   # Keep one server for the whole run so that each program starts quickly.
-  e2e_wine_env "$E2E_WINESERVER" -p || return 1
-  # Wine draws the window frames itself (there is no window manager on Xvfb) and gives
-  # the active window the X input focus, so keys reach it; a crash ends the program
-  # instead of opening a debugger dialog.
+  e2e_wine_env "$E2E_WINESERVER" -p
+}
+
+# For a display without a window manager: Wine draws the window frames itself and gives
+# the active window the X input focus, so that keys reach it. A crash ends the program
+# instead of opening a debugger dialog. The caret does not blink, so that the screen of an
+# idle program stands still for screenshots.
+e2e_configure_prefix_for_xvfb() {
   e2e_wine_env timeout 60 "$E2E_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
     >>"$E2E_LOGS/wineboot.log" 2>&1 &&
+    e2e_wine_env timeout 60 "$E2E_WINE" reg add 'HKCU\Control Panel\Desktop' /v CursorBlinkRate /d -1 /f \
+      >>"$E2E_LOGS/wineboot.log" 2>&1 &&
     e2e_wine_env timeout 60 "$E2E_WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog \
       /t REG_DWORD /d 0 /f >>"$E2E_LOGS/wineboot.log" 2>&1 ||
     { e2e_log "cannot configure the prefix (see $E2E_LOGS/wineboot.log)"; return 1; }
@@ -187,13 +193,17 @@ e2e_cleanup() {
   E2E_XVFB_PID=
 }
 
-# Tools, display and prefix; installs the clean-up on exit of the sourcing shell.
-e2e_setup() {
+# Output directories; installs the clean-up on exit of the sourcing shell.
+e2e_prepare() {
   mkdir -p "$E2E_OUT" "$E2E_SHOTS" "$E2E_LOGS" "$E2E_RUN"
   : >"$E2E_RUN/apps"
   trap e2e_cleanup EXIT
   trap 'exit 130' INT TERM HUP
-  e2e_build_tools && e2e_start_display && e2e_create_prefix
+}
+
+# Everything a test run needs: tools, a virtual display and a new prefix.
+e2e_setup() {
+  e2e_prepare && e2e_build_tools && e2e_start_display && e2e_create_prefix && e2e_configure_prefix_for_xvfb
 }
 
 # ---------------------------------------------------------------- windows
