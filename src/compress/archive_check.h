@@ -1,0 +1,35 @@
+// Checks an archive without writing anything: every file is expanded into nothing and its
+// checksum and lock are tested, as an expansion would.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "compress/archive.h"
+#include "compress/archiver.h"
+#include "compress/stream.h"
+
+namespace wendrix {
+
+// A stream that takes every byte written and keeps none of it.
+class TNullStream : public TStream {
+ public:
+  int32_t Read(void*, int32_t) override { return 0; }
+  void Write(const void*, int32_t count) override { size_ += count > 0 ? count : 0; }
+  int64_t Seek(int64_t, TSeekOrigin) override { return size_; }
+  int64_t Size() override { return size_; }
+
+ private:
+  int64_t size_ = 0;
+};
+
+// Called once per file; error is empty when the file is sound, else the engine's message.
+using TFileCheckReport = std::function<void(const std::string& name, const TFileRecord& record, const std::string& error)>;
+
+// Walks the archive at the stream's position with ExpandArchive's rules (records past the
+// header's total end the walk; names that expansion would refuse as unsafe are failures) and
+// reports each file. One file's failure does not stop the walk: the next record is found from
+// the record's CompressedSize. Returns the number of failed files. Raises what the header
+// check raises, and ECorruptArchive for a record with negative sizes.
+int CheckArchive(TArchiver& archiver, TStream& stream, const TFileCheckReport& report);
+
+}  // namespace wendrix

@@ -1,0 +1,107 @@
+// The two walks over an archive: listing its records and expanding its files onto disk.
+#include <vector>
+
+#include "compress/archiver.h"
+#include "compress/exceptions.h"
+#include "compress/file_system.h"
+
+namespace wendrix {
+
+void TArchiver::ListArchiveFiles(TStream* stream, TStringList* list) {
+  if (stream->Size() - stream->Position() < kSmallestArchive) return;
+  uint8_t header[kArchiveHeaderSize];
+  std::string compressId;
+  ReadArchiveHeader(stream, header, compressId);
+  uint8_t record[kFileRecordSize];
+  std::string name;
+  while (ReadFileHeader(stream, record, name)) {
+    const TFileRecord r = DecodeFileRecord(record);
+    CheckFileRecord(r);
+    auto info = std::make_shared<TCompressedFileInfo>();
+    info->FileDate = r.FileDate;
+    info->Attributes = r.Attributes;
+    info->ExpandedSize = r.ExpandedSize;
+    info->CompressedSize = r.CompressedSize;
+    info->Method = r.Method;
+    info->Checksum = r.Checksum;
+    info->RecordOffset = static_cast<int32_t>(stream->Position() - kFileRecordSize - r.NameLength);
+    info->Locked = r.Lock > 0;
+    list->Add(name, std::move(info));
+    stream->Seek(r.CompressedSize, TSeekOrigin::soCurrent);
+  }
+}
+
+void TArchiver::ExpandArchive(TStream* stream, TStringList* list) {
+  std::vector<std::string> written;
+  uint8_t header[kArchiveHeaderSize];
+  std::string compressId;
+  ReadArchiveHeader(stream, header, compressId);
+  const int32_t totalSize = LoadInt32(header + kHeaderTotalSizeAt);
+  int64_t total = 0;  // wide: damaged sizes must not overflow it
+
+  uint8_t record[kFileRecordSize];
+  std::string name;
+  while (ReadFileHeader(stream, record, name)) {
+    const TFileRecord r = DecodeFileRecord(record);
+    // The archive's total is reached: what follows is no file of it. An empty file adds
+    // nothing to the total, so it still belongs to the archive when the total is reached.
+    if (total >= totalSize && r.ExpandedSize != 0) break;
+    CheckFileRecord(r);
+    if (list && !NameInList(*list, name)) {
+      stream->Seek(r.CompressedSize, TSeekOrigin::soCurrent);
+      total += r.ExpandedSize;
+      continue;
+    }
+
+    std::string path;
+    if (AllowAbsolutePaths) {
+      path = !name.empty() && name[0] == '\\' ? name : FTargetPath + name;
+    } else {
+      if (IsUnsafeStoredName(name)) throw EUnsafeFileName(kMsgUnsafeFileName + name);
+      path = FTargetPath + name;
+    }
+    if (OnCheckFile) OnCheckFile(path, TCProcessMode::Expand);
+    if (path.empty()) {
+      stream->Seek(r.CompressedSize, TSeekOrigin::soCurrent);
+      continue;
+    }
+    if (path == "*") break;
+
+    if (SpaceForFile(path) < r.ExpandedSize) throw EInsufficientDiskSpace(kMsgInsufficientDiskSpace + path);
+    if (MakeDirectories) CreateDirectoryPath(DirectoryPart(path));
+
+    std::unique_ptr<TFileStream> target;
+    try {
+      target = std::make_unique<TFileStream>(HostPath(path), TFileMode::fmCreate);
+    } catch (const EFCreateError&) {
+      if (ExceptionOnFileError) throw;
+      stream->Seek(r.CompressedSize, TSeekOrigin::soCurrent);
+      continue;
+    }
+    try {
+      ExpandFile(target.get(), stream, r.CompressedSize, r.ExpandedSize, r.Checksum, r.Method, compressId,
+                 r.Lock);
+    } catch (const EInvalidKey&) {
+      // Nothing of a locked file stays without its key.
+      target.reset();
+      RemoveFile(path);
+      throw;
+    } catch (...) {
+      target.reset();
+      ApplyFileAttributes(path, r.Attributes);
+      throw;
+    }
+    SetOpenFileDate(*target, r.FileDate);
+    written.push_back(path);
+    target.reset();
+    ApplyFileAttributes(path, r.Attributes);
+    total += r.ExpandedSize;
+  }
+
+  if (list) {
+    list->Clear();
+    for (auto& path : written) list->Add(std::move(path));
+  }
+}
+
+}  // namespace wendrix
