@@ -11,6 +11,7 @@ namespace wendrix {
 class TfrmCopy : public win::TForm {
  public:
   TfrmCopy();
+  ~TfrmCopy() override;
 
   win::TLabel* lblCopyStatus = nullptr;
   win::TLabel* lblFilename = nullptr;

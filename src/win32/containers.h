@@ -13,7 +13,7 @@ struct TPanelArgs {
   TControlBase base{};
   TBevelCut bevelOuter = TBevelCut::bvRaised;
   TBevelCut bevelInner = TBevelCut::bvNone;
-  std::optional<TColor> color{};  // none: the parent's colour
+  TColor color = clDefault;  // clDefault: the parent's colour
 };
 
 class TPanel : public TWinControl {
@@ -34,7 +34,7 @@ class TPanel : public TWinControl {
 struct TGroupBoxArgs {
   TControlBase base{};
   std::string caption{};
-  std::optional<TColor> color{};
+  TColor color = clDefault;  // clDefault: the parent's colour
 };
 
 class TGroupBox : public TWinControl {

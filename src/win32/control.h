@@ -24,7 +24,7 @@ struct TControlBase {
   TPlacement at{};
   bool visible = true;
   bool enabled = true;
-  std::optional<TFontSpec> font = std::nullopt;  // none: the parent's font
+  TFontSpec font{.name = nullptr};  // a null name: the parent's font
 };
 
 class TControl {
@@ -67,6 +67,10 @@ class TControl {
   virtual void VisibleChanged() = 0;
 
   void SetFontSpec(const TFontSpec& font) { font_ = font; }
+  // Stores new bounds without moving anything (for the creation of a window).
+  void AssignBounds(int left, int top, int width, int height);
+  // Stores new bounds and moves or repaints the control, without realigning the parent.
+  void ApplyBounds(int left, int top, int width, int height);
 
  private:
   friend class TWinControl;
@@ -145,8 +149,9 @@ class TWinControl : public TControl {
   // Owner-drawn item requests sent to the parent about this control.
   virtual void MeasureItem(MEASUREITEMSTRUCT& item) {}
   virtual void DrawItem(const DRAWITEMSTRUCT& item) {}
-  // Colours for a system child's WM_CTLCOLOR* message: brush to return, or nullptr for the default.
-  virtual HBRUSH ChildColor(TWinControl& child, HDC dc);
+  // Colours of this system control, asked by its parent on WM_CTLCOLOR*: sets up `dc` and
+  // returns the background brush. By default the parent's colour and this control's font colour.
+  virtual HBRUSH CtlColor(HDC dc);
 
   // Fills the background and paints the windowless children (called from WM_PAINT).
   virtual void PaintWindow(HDC dc, const RECT& update);
@@ -154,6 +159,8 @@ class TWinControl : public TControl {
 
   void BoundsChanged(const RECT& oldBounds) override;
   void VisibleChanged() override;
+  // Places the window at the control's bounds (a drop-down list adds its list's height).
+  virtual void MoveToBounds();
   HFONT FontHandle() const;
   HBRUSH BackgroundBrush();
 

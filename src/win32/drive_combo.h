@@ -31,6 +31,7 @@ class TDriveComboBox : public TWinControl {
 
  protected:
   bool Notify(WORD code) override;
+  void MoveToBounds() override;
 
  private:
   void SelectItem(char drive);

@@ -91,6 +91,9 @@ class TForm : public TWinControl {
   void SetCancelButton(TButton* button) { cancelButton_ = button; }
   TButton* DefaultButton() const { return defaultButton_; }
 
+  // The control that gets the focus when the form is activated (first tab stop when unset).
+  void SetActiveControl(TWinControl* control);
+
  protected:
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void VisibleChanged() override;

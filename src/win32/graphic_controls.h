@@ -12,7 +12,8 @@ struct TLabelArgs {
   bool autoSize = true;
   bool wordWrap = false;
   bool transparent = false;  // false: the parent's colour (or `color`) is painted beneath
-  std::optional<TColor> color{};
+  TColor color = clDefault;  // clDefault: the parent's colour
+  bool showAccelChar = true;  // false: "&" is shown as it is
 };
 
 class TLabel : public TGraphicControl {
@@ -30,7 +31,8 @@ class TLabel : public TGraphicControl {
   bool autoSize_;
   bool wordWrap_;
   bool transparent_;
-  std::optional<TColor> color_;
+  TColor color_;
+  bool showAccelChar_;
 };
 
 enum class TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine };

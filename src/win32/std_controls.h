@@ -58,6 +58,7 @@ class TEdit : public TWinControl {
 
  protected:
   bool Notify(WORD code) override;
+  HBRUSH CtlColor(HDC dc) override;
 
  private:
   bool readOnly_;

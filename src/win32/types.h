@@ -25,14 +25,17 @@ inline constexpr TColor clBtnShadow = kSystemColorFlag | COLOR_BTNSHADOW;
 inline constexpr TColor clBtnHighlight = kSystemColorFlag | COLOR_BTNHIGHLIGHT;
 inline constexpr TColor clWindow = kSystemColorFlag | COLOR_WINDOW;
 inline constexpr TColor clWindowText = kSystemColorFlag | COLOR_WINDOWTEXT;
+// Not a colour: "take the parent's colour" in creation arguments.
+inline constexpr TColor clDefault = 0x20000000u;
 
 // The RGB value to draw with: system colours resolved, the top byte of plain colours dropped.
 COLORREF ColorToRGB(TColor color);
 
 // A font as the stored forms describe it: `height` is the character height in pixels
-// (the em height without internal leading), as a negative LOGFONT height means.
+// (the em height without internal leading), as a negative LOGFONT height means. In creation
+// arguments a null name stands for the parent's font.
 struct TFontSpec {
-  std::string name = "MS Sans Serif";
+  const char* name = "MS Sans Serif";  // a string literal; stored as the pointer
   int height = 11;
   bool bold = false;
   bool italic = false;

@@ -1,0 +1,42 @@
+#include "app/copy_form.h"
+
+#include "app/main_form.h"
+
+namespace wendrix {
+
+TfrmCopy* frmCopy = nullptr;
+
+namespace {
+
+constexpr int kClientWidth = 249;
+constexpr int kClientHeight = 109;
+
+}  // namespace
+
+TfrmCopy::TfrmCopy()
+    : win::TForm(win::TFormArgs{.caption = "Setup",
+                                .clientWidth = kClientWidth,
+                                .clientHeight = kClientHeight,
+                                .borderStyle = win::TBorderStyle::bsDialog,
+                                .systemMenu = false,
+                                .position = win::TPosition::poScreenCenter}) {
+  frmCopy = this;
+  lblCopyStatus = &Add<win::TLabel>(win::TLabelArgs{.base = {.at = {8, 8}}});
+  lblFilename = &Add<win::TLabel>(win::TLabelArgs{.base = {.at = {8, 26}}});
+  Bevel1 = &Add<win::TBevel>(win::TBevelArgs{.base = {.at = {8, 50, 233, 19}}, .shape = win::TBevelShape::bsBox});
+  Progress = &Add<win::TGauge>(win::TGaugeArgs{.base = {.at = {9, 51, 231, 17}}, .border = false});
+  btnCancel = &Add<win::TButton>(win::TButtonArgs{.base = {.at = {96, 77, 76, 23}},
+                                                  .caption = "&Cancel",
+                                                  .isDefault = true,
+                                                  .onClick = [this] { btnCancelClick(); }});
+}
+
+TfrmCopy::~TfrmCopy() {
+  if (frmCopy == this) frmCopy = nullptr;
+}
+
+void TfrmCopy::btnCancelClick() {
+  if (frmMain) frmMain->Close();
+}
+
+}  // namespace wendrix

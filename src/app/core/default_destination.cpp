@@ -1,0 +1,14 @@
+#include "app/core/default_destination.h"
+
+namespace wendrix {
+
+std::string ProgramFilesDirOr(const std::optional<std::string>& stored) {
+  return stored ? *stored : std::string(kDefaultProgramFilesDir);
+}
+
+std::string DefaultDestination(const std::string& programFilesDir, const std::string& targetPath) {
+  if (targetPath.empty()) return programFilesDir;
+  return programFilesDir + targetPath.substr(1);
+}
+
+}  // namespace wendrix

@@ -1,0 +1,47 @@
+// Program entry of the setup.
+#include <windows.h>
+#include <objbase.h>
+
+#include <exception>
+
+#include "app/copy_form.h"
+#include "app/main_form.h"
+#include "win32/application.h"
+
+namespace {
+
+constexpr DWORD kSearchSystem32Only = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
+
+// Before anything loads a library: only the system directory is searched, so a DLL planted
+// next to the downloaded setup is never loaded. Looked up at run time because older systems
+// lack the function; there the program starts all the same.
+void RestrictDllSearchPath() {
+  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+  HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  if (!kernel) return;
+  FARPROC proc = GetProcAddress(kernel, "SetDefaultDllDirectories");
+  if (!proc) return;
+  auto setDefaultDllDirectories = reinterpret_cast<SetDefaultDllDirectoriesFn>(reinterpret_cast<void (*)()>(proc));
+  setDefaultDllDirectories(kSearchSystem32Only);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  RestrictDllSearchPath();
+  // The shell link writer needs COM on this thread.
+  const HRESULT com = CoInitialize(nullptr);
+  wendrix::win::TApplication& application = wendrix::win::Application();
+  try {
+    application.Initialize();
+    application.SetTitle("Setup");
+    application.CreateForm<wendrix::TfrmMain>();
+    application.CreateForm<wendrix::TfrmCopy>();
+    application.Run();
+  } catch (const std::exception& error) {
+    application.HandleException(error);
+  }
+  application.DestroyForms();
+  if (SUCCEEDED(com)) CoUninitialize();
+  return 0;
+}

@@ -1,0 +1,90 @@
+#include "app/main_form.h"
+
+#include <memory>
+
+#include "app/core/default_destination.h"
+#include "win32/application.h"
+#include "win32/message_dlg.h"
+#include "win32/registry.h"
+
+namespace wendrix {
+
+TfrmMain* frmMain = nullptr;
+std::string WindowsDir;
+TStringList* ArchiveFiles = nullptr;
+
+namespace {
+
+constexpr int kDesignClientWidth = 536;
+constexpr int kDesignClientHeight = 348;
+constexpr int kGradientSteps = 100;
+constexpr char kCurrentVersionKey[] = "\\Software\\Microsoft\\Windows\\CurrentVersion";
+constexpr char kProgramFilesValue[] = "ProgramFilesDir";
+
+std::unique_ptr<TStringList> archiveFilesStorage;
+
+win::TFormArgs MainFormArgs() {
+  return win::TFormArgs{.clientWidth = kDesignClientWidth,
+                        .clientHeight = kDesignClientHeight,
+                        .borderStyle = win::TBorderStyle::bsNone,
+                        .systemMenu = false,
+                        .position = win::TPosition::poDefault,
+                        .color = win::clBtnFace};
+}
+
+win::TFontSpec CaptionFont(win::TColor color) {
+  return win::TFontSpec{.name = "Arial", .height = 48, .bold = true, .italic = true, .color = color};
+}
+
+}  // namespace
+
+std::string GetProgramFilesDir() {
+  return ProgramFilesDirOr(win::ReadRegistryString(HKEY_LOCAL_MACHINE, kCurrentVersionKey, kProgramFilesValue));
+}
+
+TfrmMain::TfrmMain() : win::TForm(MainFormArgs()) {
+  frmMain = this;
+  TheGradient = &Add<TVuziZadedara>(TVuziZadedaraArgs{
+      .base = {.at = {0, 0, kDesignClientWidth, kDesignClientHeight, win::TAlign::alClient}},
+      .settings = {.beginColor = win::clBlue, .endColor = win::clBlack, .steps = kGradientSteps}});
+  // The shadow first: later controls paint above earlier ones.
+  lblBottom = &Add<win::TLabel>(win::TLabelArgs{
+      .base = {.at = {12, 20, 365, 77}, .font = CaptionFont(win::clBlack)}, .autoSize = false, .transparent = true});
+  lblTop = &Add<win::TLabel>(win::TLabelArgs{
+      .base = {.at = {16, 16, 369, 93}, .font = CaptionFont(win::clWhite)}, .autoSize = false, .transparent = true});
+  onCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
+  OnMessage(kStartWizardMessage, [this](WPARAM, LPARAM) { StartWizard(*this); });
+  FormCreate();
+}
+
+TfrmMain::~TfrmMain() { FormDestroy(); }
+
+void TfrmMain::FormCreate() {
+  CurrentPage = 0;
+  lblTop->SetCaption(SetupControl.CaptionName);
+  lblBottom->SetCaption(SetupControl.CaptionName);
+  SetCaption(SetupControl.CaptionName + " Setup");
+  archiveFilesStorage = std::make_unique<TStringList>();
+  ArchiveFiles = archiveFilesStorage.get();
+
+  char windowsDir[MAX_PATH] = {};
+  const UINT length = GetWindowsDirectoryA(windowsDir, MAX_PATH);
+  WindowsDir = std::string(windowsDir, length < MAX_PATH ? length : 0) + "\\";
+
+  SetBounds(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  SetupControl.TargetPath = DefaultDestination(GetProgramFilesDir(), SetupControl.TargetPath);
+  PostMessageA(Handle(), kStartWizardMessage, 0, 0);
+}
+
+void TfrmMain::FormDestroy() {
+  ArchiveFiles = nullptr;
+  archiveFilesStorage.reset();
+  if (frmMain == this) frmMain = nullptr;
+}
+
+void TfrmMain::FormCloseQuery(bool& canClose) {
+  canClose = win::MessageDlg(kCancelSetupQuestion, win::TMsgDlgType::mtConfirmation, win::mbYes | win::mbNo) == win::mrYes;
+  if (canClose) win::Application().Terminate();
+}
+
+}  // namespace wendrix

@@ -1,0 +1,159 @@
+#include "win32/application.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "win32/control.h"
+#include "win32/form.h"
+
+namespace wendrix::win {
+
+namespace {
+
+constexpr char kApplicationClass[] = "WendrixApplication";
+
+// The application window: never seen itself (zero size), it carries the title on the task bar
+// and owns the forms, and passes activation on to the form that was active last.
+LRESULT CALLBACK ApplicationWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  try {
+    switch (message) {
+      case WM_CLOSE:
+        if (TForm* main = Application().MainForm()) main->Close();
+        return 0;
+      case WM_SETFOCUS: {
+        HWND last = GetLastActivePopup(window);
+        if (last && last != window && IsWindowVisible(last) && IsWindowEnabled(last)) SetActiveWindow(last);
+        return 0;
+      }
+      default:
+        break;
+    }
+  } catch (const std::exception& error) {
+    Application().HandleException(error);
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+TApplication& Application() {
+  static TApplication application;
+  return application;
+}
+
+TApplication::~TApplication() {
+  DestroyForms();
+  if (handle_ && IsWindow(handle_)) DestroyWindow(handle_);
+}
+
+HINSTANCE TApplication::Instance() const { return GetModuleHandleA(nullptr); }
+
+void TApplication::Initialize() {
+  if (handle_) return;
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = &ApplicationWindowProc;
+  wc.hInstance = Instance();
+  wc.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.lpszClassName = kApplicationClass;
+  if (!RegisterClassExA(&wc)) throw std::runtime_error("Unable to register window class");
+  handle_ = CreateWindowExA(0, kApplicationClass, title_.c_str(),
+                            WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS,
+                            GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
+                            nullptr, Instance(), nullptr);
+  if (!handle_) throw std::runtime_error("Unable to create window");
+  ShowWindow(handle_, SW_SHOWNOACTIVATE);
+}
+
+void TApplication::SetTitle(const std::string& title) {
+  title_ = title;
+  if (handle_) SetWindowTextA(handle_, title_.c_str());
+}
+
+void TApplication::RegisterForm(TForm* form) {
+  forms_.push_back(form);
+  if (!mainForm_) mainForm_ = form;
+}
+
+void TApplication::UnregisterForm(TForm* form) {
+  forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
+  if (mainForm_ == form) mainForm_ = nullptr;
+}
+
+void TApplication::DestroyForms() {
+  while (!ownedForms_.empty()) ownedForms_.pop_back();
+}
+
+bool TApplication::IsFormDialogMessage(MSG& message) {
+  if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST || !message.hwnd) return false;
+  HWND root = GetAncestor(message.hwnd, GA_ROOT);
+  if (!root || !dynamic_cast<TForm*>(TWinControl::FromHandle(root))) return false;
+  return IsDialogMessageA(root, &message) != 0;
+}
+
+void TApplication::DispatchOne(MSG& message) {
+  if (IsFormDialogMessage(message)) return;
+  TranslateMessage(&message);
+  DispatchMessageA(&message);
+}
+
+void TApplication::HandleMessage() {
+  MSG message;
+  const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+  if (got == 0 || got == -1) {
+    // WM_QUIT (or a broken queue): nothing more will come.
+    terminated_ = true;
+    return;
+  }
+  DispatchOne(message);
+}
+
+void TApplication::ProcessMessages() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      terminated_ = true;
+      return;
+    }
+    DispatchOne(message);
+  }
+}
+
+void TApplication::Run() {
+  if (terminated_) return;
+  if (mainForm_) {
+    mainForm_->Show();
+    mainForm_->Update();
+  }
+  while (!terminated_) HandleMessage();
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  // Wakes a loop waiting in GetMessage so that it sees the request.
+  PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
+}
+
+void TApplication::HandleException(const std::exception& error) {
+  HWND owner = GetActiveWindow();
+  if (!owner && mainForm_) owner = mainForm_->Handle();
+  MessageBoxA(owner, error.what(), title_.c_str(), MB_OK | MB_ICONERROR);
+}
+
+void TApplication::HandleUnknownException() {
+  HandleException(std::runtime_error("Unknown error"));
+}
+
+HFONT TApplication::Font(const TFontSpec& spec) {
+  auto key = std::make_tuple(std::string(spec.name ? spec.name : ""), spec.height, spec.bold, spec.italic);
+  auto found = fonts_.find(key);
+  if (found != fonts_.end()) return found->second.Get();
+  HFONT font = CreateFontA(-spec.height, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, spec.italic, FALSE, FALSE,
+                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                           DEFAULT_PITCH | FF_DONTCARE, std::get<0>(key).c_str());
+  return fonts_.emplace(key, TFontHandle(font)).first->second.Get();
+}
+
+}  // namespace wendrix::win

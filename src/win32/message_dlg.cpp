@@ -1,0 +1,165 @@
+#include "win32/message_dlg.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "win32/application.h"
+#include "win32/form.h"
+#include "win32/graphic_controls.h"
+#include "win32/std_controls.h"
+
+namespace wendrix::win {
+
+namespace {
+
+// Layout in dialog units, converted with the dialog font's average character size.
+constexpr int kHorzMargin = 8;
+constexpr int kVertMargin = 8;
+constexpr int kHorzSpacing = 10;
+constexpr int kVertSpacing = 10;
+constexpr int kButtonWidth = 50;
+constexpr int kButtonHeight = 14;
+constexpr int kButtonSpacing = 4;
+constexpr int kIconSize = 32;
+
+struct ButtonKind {
+  TMsgDlgBtn button;
+  const char* caption;
+  int result;
+};
+constexpr ButtonKind kButtonKinds[] = {
+    {mbYes, "&Yes", mrYes},       {mbNo, "&No", mrNo},          {mbOK, "OK", mrOk},
+    {mbCancel, "Cancel", mrCancel}, {mbAbort, "&Abort", mrAbort}, {mbRetry, "&Retry", mrRetry},
+    {mbIgnore, "&Ignore", mrIgnore},
+};
+
+const char* CaptionOf(TMsgDlgType type) {
+  switch (type) {
+    case TMsgDlgType::mtWarning:
+      return "Warning";
+    case TMsgDlgType::mtError:
+      return "Error";
+    case TMsgDlgType::mtInformation:
+      return "Information";
+    case TMsgDlgType::mtConfirmation:
+      return "Confirm";
+  }
+  return "";
+}
+
+LPCSTR IconOf(TMsgDlgType type) {
+  switch (type) {
+    case TMsgDlgType::mtWarning:
+      return IDI_EXCLAMATION;
+    case TMsgDlgType::mtError:
+      return IDI_HAND;
+    case TMsgDlgType::mtInformation:
+      return IDI_ASTERISK;
+    case TMsgDlgType::mtConfirmation:
+      return IDI_QUESTION;
+  }
+  return IDI_APPLICATION;
+}
+
+TMsgDlgBtn DefaultOf(TMsgDlgButtons buttons) {
+  if (buttons & mbOK) return mbOK;
+  if (buttons & mbYes) return mbYes;
+  return mbRetry;
+}
+
+TMsgDlgBtn CancelOf(TMsgDlgButtons buttons) {
+  if (buttons & mbCancel) return mbCancel;
+  if (buttons & mbNo) return mbNo;
+  return mbOK;
+}
+
+class TIconImage : public TGraphicControl {
+ public:
+  TIconImage(TWinControl& parent, const TControlBase& base, LPCSTR icon)
+      : TGraphicControl(parent, base), icon_(LoadIconA(nullptr, icon)) {}
+  void Paint(HDC dc, const RECT&) override {
+    if (icon_) DrawIcon(dc, 0, 0, icon_);
+  }
+
+ private:
+  HICON icon_;
+};
+
+// Average character width and height of the font, as dialog units are defined.
+SIZE DialogUnits(HFONT font) {
+  TWindowDC screen(nullptr);
+  TSelectObject select(screen.Get(), font);
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  SIZE size{};
+  GetTextExtentPoint32A(screen.Get(), kAlphabet, 52, &size);
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(screen.Get(), &metrics);
+  return {(size.cx / 26 + 1) / 2, metrics.tmHeight};
+}
+
+}  // namespace
+
+int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) {
+  // A pending terminate request answers at once, with neither Yes nor No.
+  if (Application().Terminated()) return mrCancel;
+  if (!buttons) buttons = mbOK;
+  const TFontSpec font;
+  HFONT fontHandle = Application().Font(font);
+  const SIZE units = DialogUnits(fontHandle);
+  const int horzMargin = MulDiv(kHorzMargin, units.cx, 4);
+  const int vertMargin = MulDiv(kVertMargin, units.cy, 8);
+  const int horzSpacing = MulDiv(kHorzSpacing, units.cx, 4);
+  const int vertSpacing = MulDiv(kVertSpacing, units.cy, 8);
+  const int buttonWidth = MulDiv(kButtonWidth, units.cx, 4);
+  const int buttonHeight = MulDiv(kButtonHeight, units.cy, 8);
+  const int buttonSpacing = MulDiv(kButtonSpacing, units.cx, 4);
+
+  RECT textRect{0, 0, GetSystemMetrics(SM_CXSCREEN) / 2, 0};
+  {
+    TWindowDC screen(nullptr);
+    TSelectObject select(screen.Get(), fontHandle);
+    DrawTextA(screen.Get(), text.c_str(), -1, &textRect,
+              DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+  }
+  std::vector<ButtonKind> shown;
+  for (const ButtonKind& kind : kButtonKinds)
+    if (buttons & kind.button) shown.push_back(kind);
+  const int buttonCount = static_cast<int>(shown.size());
+  const int buttonGroupWidth = buttonCount * buttonWidth + (buttonCount - 1) * buttonSpacing;
+  const int iconTextWidth = kIconSize + horzSpacing + textRect.right;
+  const int iconTextHeight = std::max(kIconSize, static_cast<int>(textRect.bottom));
+  const int clientWidth = std::max(iconTextWidth, buttonGroupWidth) + 2 * horzMargin;
+  const int clientHeight = iconTextHeight + vertSpacing + buttonHeight + 2 * vertMargin;
+
+  TForm dialog(TFormArgs{.caption = CaptionOf(type),
+                         .clientWidth = clientWidth,
+                         .clientHeight = clientHeight,
+                         .borderStyle = TBorderStyle::bsDialog,
+                         .position = TPosition::poScreenCenter,
+                         .font = font});
+  dialog.Add<TIconImage>(TControlBase{.at = {horzMargin, vertMargin, kIconSize, kIconSize}}, IconOf(type));
+  dialog.Add<TLabel>(TLabelArgs{
+      .base = {.at = {horzMargin + kIconSize + horzSpacing, vertMargin, textRect.right, textRect.bottom}},
+      .caption = text,
+      .autoSize = false,
+      .wordWrap = true,
+      .showAccelChar = false});
+  const TMsgDlgBtn defaultButton = DefaultOf(buttons);
+  const TMsgDlgBtn cancelButton = CancelOf(buttons);
+  int x = (clientWidth - buttonGroupWidth) / 2;
+  const int y = vertMargin + iconTextHeight + vertSpacing;
+  TButton* focus = nullptr;
+  for (const ButtonKind& kind : shown) {
+    TButton& button = dialog.Add<TButton>(TButtonArgs{.base = {.at = {x, y, buttonWidth, buttonHeight}},
+                                                      .caption = kind.caption,
+                                                      .isDefault = kind.button == defaultButton,
+                                                      .cancel = kind.button == cancelButton,
+                                                      .modalResult = kind.result});
+    if (kind.button == defaultButton) focus = &button;
+    x += buttonWidth + buttonSpacing;
+  }
+  dialog.SetActiveControl(focus);
+  return dialog.ShowModal();
+}
+
+}  // namespace wendrix::win
