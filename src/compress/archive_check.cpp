@@ -4,19 +4,18 @@
 
 namespace wendrix {
 
-int CheckArchive(TArchiver& archiver, TStream& stream, const TFileCheckReport& report) {
+TArchiveCheck CheckArchive(TArchiver& archiver, TStream& stream, const TFileCheckReport& report) {
   uint8_t header[kArchiveHeaderSize];
   std::string compressId;
   archiver.ReadArchiveHeader(&stream, header, compressId);
-  const int32_t totalSize = LoadInt32(header + kHeaderTotalSizeAt);
-  int64_t total = 0;
-  int failed = 0;
+  TArchiveCheck result;
+  result.HeaderTotal = LoadInt32(header + kHeaderTotalSizeAt);
 
   uint8_t record[kFileRecordSize];
   std::string name;
   while (archiver.ReadFileHeader(&stream, record, name)) {
     const TFileRecord r = DecodeFileRecord(record);
-    if (total >= totalSize && r.ExpandedSize != 0) break;
+    if (result.ExpandedTotal >= result.HeaderTotal && r.ExpandedSize != 0) break;
     CheckFileRecord(r);
     const int64_t dataAt = stream.Position();
     std::string error;
@@ -31,12 +30,13 @@ int CheckArchive(TArchiver& archiver, TStream& stream, const TFileCheckReport& r
         error = e.what();
       }
     }
-    if (!error.empty()) ++failed;
+    ++result.Files;
+    if (!error.empty()) ++result.Failed;
     report(name, r, error);
     stream.SetPosition(dataAt + r.CompressedSize);
-    total += r.ExpandedSize;
+    result.ExpandedTotal += r.ExpandedSize;
   }
-  return failed;
+  return result;
 }
 
 }  // namespace wendrix

@@ -25,11 +25,20 @@ class TNullStream : public TStream {
 // Called once per file; error is empty when the file is sound, else the engine's message.
 using TFileCheckReport = std::function<void(const std::string& name, const TFileRecord& record, const std::string& error)>;
 
+struct TArchiveCheck {
+  int Files = 0;
+  int Failed = 0;
+  int64_t ExpandedTotal = 0;  // sum of the files' ExpandedSize
+  int32_t HeaderTotal = 0;    // what the header says they add up to
+  // The walk ended before the header's total was reached: records are missing.
+  bool EndsEarly() const { return ExpandedTotal < HeaderTotal; }
+};
+
 // Walks the archive at the stream's position with ExpandArchive's rules (records past the
 // header's total end the walk; names that expansion would refuse as unsafe are failures) and
 // reports each file. One file's failure does not stop the walk: the next record is found from
-// the record's CompressedSize. Returns the number of failed files. Raises what the header
-// check raises, and ECorruptArchive for a record with negative sizes.
-int CheckArchive(TArchiver& archiver, TStream& stream, const TFileCheckReport& report);
+// the record's CompressedSize. Raises what the header check raises, and ECorruptArchive for a
+// record with negative sizes.
+TArchiveCheck CheckArchive(TArchiver& archiver, TStream& stream, const TFileCheckReport& report);
 
 }  // namespace wendrix

@@ -128,10 +128,13 @@ TEST(ArchiveWriter, RoundTripsThroughTheReader) {
 
       TMemoryStream checking(archive);
       std::vector<std::string> failures;
-      EXPECT_EQ(CheckArchive(archiver, checking, [&](const std::string& name, const TFileRecord&, const std::string& error) {
-                  if (!error.empty()) failures.push_back(name + ": " + error);
-                }),
-                0);
+      const TArchiveCheck check =
+          CheckArchive(archiver, checking, [&](const std::string& name, const TFileRecord&, const std::string& error) {
+            if (!error.empty()) failures.push_back(name + ": " + error);
+          });
+      EXPECT_EQ(check.Files, static_cast<int>(files.size()));
+      EXPECT_EQ(check.Failed, 0);
+      EXPECT_FALSE(check.EndsEarly());
       EXPECT_TRUE(failures.empty()) << failures.front();
     }
   }
@@ -194,9 +197,12 @@ TEST(ArchiveCheck, ReportsEachFileAndGoesOn) {
   entries[1].data[2000] ^= 1;
   TMemoryStream stream(ArchiveBytes(entries, "RLE"));
   std::vector<std::pair<std::string, std::string>> reports;
-  const int failed = CheckArchive(archiver, stream, [&](const std::string& name, const TFileRecord&,
-                                                        const std::string& error) { reports.emplace_back(name, error); });
-  EXPECT_EQ(failed, 2);
+  const TArchiveCheck check = CheckArchive(archiver, stream, [&](const std::string& name, const TFileRecord&,
+                                                                 const std::string& error) {
+    reports.emplace_back(name, error);
+  });
+  EXPECT_EQ(check.Failed, 2);
+  EXPECT_FALSE(check.EndsEarly());
   EXPECT_EQ(reports, (std::vector<std::pair<std::string, std::string>>{
                          {"good1", ""},
                          {"bad", kMsgBadChecksum},

@@ -1,3 +1,73 @@
-// Placeholder entry until the archiver's commands land.
+// wpak entry: picks the command and turns failures into exit statuses.
 #include <cstdio>
-int main() { std::puts("wpak: not built yet"); return 2; }
+#include <exception>
+
+#include "wpak.h"
+
+namespace wpak {
+
+const char* const kHelpText =
+    "Usage: wpak COMMAND [OPTIONS] ARGUMENTS\n"
+    "\n"
+    "Commands:\n"
+    "  create [-m METHOD] ARCHIVE PATH...   archive files and directories (recursively, in sorted order);\n"
+    "                                       names are stored relative to each PATH's parent\n"
+    "  list ARCHIVE                         show names, sizes, ratio, method, date, attributes, lock\n"
+    "  extract [-C DIR] ARCHIVE [NAME...]   expand every file, or the NAMEs given (letter case ignored)\n"
+    "  test ARCHIVE                         expand every file into nothing and check its checksum\n"
+    "  encode -m METHOD                     code standard input to standard output (raw method stream)\n"
+    "  decode -m METHOD -n SIZE             expand a raw method stream of SIZE expanded bytes\n"
+    "\n"
+    "Options:\n"
+    "  -m METHOD        NON (stored), RLE, LZH or LH5; create uses LH5 unless told otherwise.\n"
+    "                   A file that a method would make larger is stored instead.\n"
+    "  -C DIR           extract into DIR (default: the current directory)\n"
+    "  -n SIZE          the expanded size of a raw stream (decode)\n"
+    "  --key-file FILE  read the key for locked files from FILE\n"
+    "  -h, --help       show this text\n"
+    "\n"
+    "Keys: create locks every file when a key is given; test and extract need it to read\n"
+    "locked files. The key is a 32-bit number (decimal, or hexadecimal with 0x) taken from the\n"
+    "environment variable WPAK_KEY or from --key-file, never from the command line.\n"
+    "The lock is a 32-bit XOR scramble, not encryption: it keeps no secret from anyone who\n"
+    "wants to read the files.\n"
+    "\n"
+    "Exit status: 0 success, 1 damaged archive or failed file, 2 usage error.\n";
+
+void PrintError(const std::string& where, const std::string& message) {
+  std::fprintf(stderr, "wpak: %s%s%s\n", where.c_str(), where.empty() ? "" : ": ", message.c_str());
+}
+
+namespace {
+
+int Dispatch(const Options& options) {
+  if (options.command == "create") return RunCreate(options);
+  if (options.command == "list") return RunList(options);
+  if (options.command == "extract") return RunExtract(options);
+  if (options.command == "test") return RunTest(options);
+  if (options.command == "encode") return RunEncode(options);
+  if (options.command == "decode") return RunDecode(options);
+  throw UsageError("unknown command '" + options.command + "'");
+}
+
+}  // namespace
+}  // namespace wpak
+
+int main(int argc, char** argv) {
+  using namespace wpak;
+  try {
+    const Options options = ParseCommandLine(argc, argv);
+    if (options.command == "help") {
+      std::fputs(kHelpText, stdout);
+      return kExitOk;
+    }
+    return Dispatch(options);
+  } catch (const UsageError& e) {
+    PrintError("", e.what());
+    std::fputs("Try 'wpak --help'.\n", stderr);
+    return kExitUsage;
+  } catch (const std::exception& e) {
+    PrintError("", e.what());
+    return kExitDataError;
+  }
+}

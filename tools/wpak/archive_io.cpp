@@ -1,0 +1,70 @@
+#include "archive_io.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "compress/archive.h"
+#include "compress/exceptions.h"
+#include "compress/run_method.h"
+
+namespace wpak {
+
+std::unique_ptr<wendrix::TStream> OpenArchive(wendrix::TArchiver& archiver, const std::string& path) {
+  return archiver.OpenArchiveFile(path);
+}
+
+int32_t HeaderTotalSize(wendrix::TArchiver& archiver, wendrix::TStream& stream) {
+  uint8_t header[wendrix::kArchiveHeaderSize];
+  std::string compressId;
+  archiver.ReadArchiveHeader(&stream, header, compressId);
+  return wendrix::LoadInt32(header + wendrix::kHeaderTotalSizeAt);
+}
+
+std::string EndsEarlyMessage(int64_t found, int32_t headerTotal) {
+  return "archive ends early: its files add up to " + std::to_string(found) + " of " + std::to_string(headerTotal) +
+         " bytes";
+}
+
+std::string FailureMessage(const std::exception& e, const std::string& currentFile) {
+  using namespace wendrix;
+  // These concern the archive as a whole or name their record themselves.
+  const bool aboutArchive = dynamic_cast<const EInvalidHeader*>(&e) || dynamic_cast<const EInvalidHeaderArchiveType*>(&e) ||
+                            dynamic_cast<const EUnrecognizedCompressionMethod*>(&e) ||
+                            dynamic_cast<const ECorruptArchive*>(&e) || dynamic_cast<const EUnsafeFileName*>(&e);
+  std::string message = e.what();
+  if (!aboutArchive && !currentFile.empty()) message += " (file " + currentFile + ")";
+  return message;
+}
+
+std::string StoredNameFromCommandLine(const std::string& name) {
+  std::string stored = name;
+  std::replace(stored.begin(), stored.end(), '/', '\\');
+  return stored;
+}
+
+std::string MethodName(uint8_t method) {
+  if (method < wendrix::kMethodCount) return wendrix::kMethodIds[method];
+  char text[8];
+  std::snprintf(text, sizeof text, "#%u", static_cast<unsigned>(method));
+  return text;
+}
+
+std::string AttributeLetters(int16_t attributes) {
+  std::string s = "----";
+  if (attributes & wendrix::kAttrReadOnly) s[0] = 'R';
+  if (attributes & wendrix::kAttrHidden) s[1] = 'H';
+  if (attributes & wendrix::kAttrSystem) s[2] = 'S';
+  if (attributes & wendrix::kAttrArchive) s[3] = 'A';
+  return s;
+}
+
+std::string DosDateText(int32_t dosDateTime) {
+  std::tm t{};
+  if (!wendrix::UnpackDosDateTime(dosDateTime, t)) return "invalid date       ";
+  char text[80];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                t.tm_hour, t.tm_min, t.tm_sec);
+  return text;
+}
+
+}  // namespace wpak

@@ -1,0 +1,48 @@
+// list: one line per archived file.
+#include <cstdio>
+
+#include "archive_io.h"
+#include "compress/archive.h"
+#include "compress/exceptions.h"
+#include "wpak.h"
+
+namespace wpak {
+
+int RunList(const Options& options) {
+  const std::string& archivePath = options.operands[0];
+  wendrix::TArchiver archiver;
+  wendrix::TStringList files;
+  int32_t headerTotal = 0;
+  try {
+    auto stream = OpenArchive(archiver, archivePath);
+    archiver.ListArchiveFiles(stream.get(), &files);
+    stream->SetPosition(0);
+    headerTotal = HeaderTotalSize(archiver, *stream);
+  } catch (const std::exception& e) {
+    PrintError(archivePath, FailureMessage(e, ""));
+    return kExitDataError;
+  }
+
+  std::printf("%10s %10s %6s %-6s %-19s %-4s %-4s %s\n", "Size", "Packed", "Ratio", "Method", "Date", "Attr", "Lock",
+              "Name");
+  int64_t expanded = 0, packed = 0;
+  for (int i = 0; i < files.Count(); ++i) {
+    const auto* info = static_cast<const wendrix::TCompressedFileInfo*>(files.Objects(i));
+    expanded += info->ExpandedSize;
+    packed += info->CompressedSize;
+    const double ratio = info->ExpandedSize > 0 ? 100.0 * info->CompressedSize / info->ExpandedSize : 0.0;
+    std::printf("%10d %10d %5.1f%% %-6s %-19s %-4s %-4s %s\n", info->ExpandedSize, info->CompressedSize, ratio,
+                MethodName(info->Method).c_str(), DosDateText(info->FileDate).c_str(),
+                AttributeLetters(info->Attributes).c_str(), info->Locked ? "yes" : "no", files[i].c_str());
+  }
+  const double ratio = expanded > 0 ? 100.0 * static_cast<double>(packed) / static_cast<double>(expanded) : 0.0;
+  std::printf("%10lld %10lld %5.1f%% %d file%s\n", static_cast<long long>(expanded), static_cast<long long>(packed),
+              ratio, files.Count(), files.Count() == 1 ? "" : "s");
+  if (expanded < headerTotal) {
+    PrintError(archivePath, EndsEarlyMessage(expanded, headerTotal));
+    return kExitDataError;
+  }
+  return kExitOk;
+}
+
+}  // namespace wpak

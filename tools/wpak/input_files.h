@@ -1,0 +1,23 @@
+// The files that create puts into an archive, with the names they are stored under.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace wpak {
+
+struct InputFile {
+  std::string path;        // as the host opens it
+  std::string storedName;  // relative to the given path's parent, backslashes between names
+};
+
+// Expands the paths given on the command line: a file stands for itself, a directory for
+// every file below it (directories followed in sorted byte order of their names; links to
+// directories are not followed, links to files are). Names are relative to each given path's
+// parent, so "docs" gives "docs\a.txt"; a path that ends in "." or ".." stores its contents
+// without a prefix. Files whose path is the same as skipPath (the archive being written) are
+// left out. Things that are no regular file, and names that an archive cannot hold (a
+// backslash inside a name on POSIX hosts), are left out with a warning on standard error.
+// Raises std::runtime_error for a path that does not exist or a directory that cannot be read.
+std::vector<InputFile> CollectInputFiles(const std::vector<std::string>& paths, const std::string& skipPath);
+
+}  // namespace wpak

@@ -1,0 +1,126 @@
+// Command-line parsing and the key.
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <string_view>
+
+#include "compress/run_method.h"
+#include "compress/string_list.h"
+#include "wpak.h"
+
+namespace wpak {
+namespace {
+
+constexpr const char* kKeyVariable = "WPAK_KEY";
+
+// Which options each command takes.
+bool Accepts(const std::string& command, std::string_view option) {
+  if (option == "--key-file") return command == "create" || command == "extract" || command == "test";
+  if (option == "-m") return command == "create" || command == "encode" || command == "decode";
+  if (option == "-C") return command == "extract";
+  if (option == "-n") return command == "decode";
+  return false;
+}
+
+void CheckOperandCount(const Options& o) {
+  const size_t n = o.operands.size();
+  const std::string& c = o.command;
+  if (c == "create" && n < 2) throw UsageError("create needs an archive and at least one path");
+  if ((c == "list" || c == "test") && n != 1) throw UsageError(c + " needs exactly one archive");
+  if (c == "extract" && n < 1) throw UsageError("extract needs an archive");
+  if ((c == "encode" || c == "decode") && n != 0) throw UsageError(c + " reads standard input and takes no operands");
+  if ((c == "encode" || c == "decode") && !o.methodGiven) throw UsageError(c + " needs -m METHOD");
+  if (c == "decode" && o.expandedSize < 0) throw UsageError("decode needs -n EXPANDED_SIZE");
+}
+
+int64_t ParseSize(const std::string& text) {
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno == ERANGE || v < 0 || v > 0x7FFFFFFF)
+    throw UsageError("-n wants a size from 0 to 2147483647, not '" + text + "'");
+  return v;
+}
+
+int32_t ParseKey(const std::string& text, const std::string& from) {
+  std::string t = text;
+  while (!t.empty() && (t.back() == '\n' || t.back() == '\r' || t.back() == ' ' || t.back() == '\t')) t.pop_back();
+  size_t start = t.find_first_not_of(" \t");
+  t = start == std::string::npos ? std::string() : t.substr(start);
+  const bool hex = t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X');
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(t.c_str(), &end, hex ? 16 : 10);
+  if (t.empty() || *end != '\0' || errno == ERANGE || v < -2147483648LL || v > 0xFFFFFFFFLL)
+    throw UsageError("the key in " + from + " is no 32-bit number");
+  return static_cast<int32_t>(static_cast<uint32_t>(v));
+}
+
+}  // namespace
+
+Options ParseCommandLine(int argc, char** argv) {
+  Options o;
+  if (argc < 2) throw UsageError("no command given");
+  o.command = argv[1];
+  if (o.command == "--help" || o.command == "-h" || o.command == "help") {
+    o.command = "help";
+    return o;
+  }
+  if (o.command.size() > 0 && o.command[0] == '-') throw UsageError("a command comes first, not '" + o.command + "'");
+  bool optionsEnded = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      o.operands.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
+      o.command = "help";
+      return o;
+    }
+    if (!Accepts(o.command, arg)) throw UsageError("'" + o.command + "' takes no option '" + arg + "'");
+    if (i + 1 >= argc) throw UsageError("option " + arg + " needs a value");
+    const std::string value = argv[++i];
+    if (arg == "-m") {
+      MethodNumber(value);
+      o.method = value;
+      o.methodGiven = true;
+    } else if (arg == "-C") {
+      o.targetDir = value;
+    } else if (arg == "-n") {
+      o.expandedSize = ParseSize(value);
+    } else if (arg == "--key-file") {
+      o.keyFile = value;
+    }
+  }
+  if (o.command != "create" && o.command != "list" && o.command != "extract" && o.command != "test" &&
+      o.command != "encode" && o.command != "decode")
+    throw UsageError("unknown command '" + o.command + "'");
+  CheckOperandCount(o);
+  return o;
+}
+
+uint8_t MethodNumber(const std::string& name) {
+  const std::string upper = wendrix::UpperCase(name);
+  for (uint8_t m : {wendrix::kMethodStore, wendrix::kMethodRle, wendrix::kMethodLzh, wendrix::kMethodLH5})
+    if (upper == wendrix::kMethodIds[m]) return m;
+  throw UsageError("unknown method '" + name + "' (NON, RLE, LZH or LH5)");
+}
+
+int32_t ReadKey(const Options& options) {
+  if (!options.keyFile.empty()) {
+    std::ifstream in(options.keyFile, std::ios::binary);
+    std::string line;
+    if (!in || !std::getline(in, line)) throw UsageError("cannot read the key file " + options.keyFile);
+    return ParseKey(line, options.keyFile);
+  }
+  const char* env = std::getenv(kKeyVariable);
+  if (!env || !*env) return 0;
+  return ParseKey(env, kKeyVariable);
+}
+
+}  // namespace wpak

@@ -1,0 +1,51 @@
+// wpak: the command-line archiver over the engine. Shared declarations of its commands.
+#pragma once
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace wpak {
+
+// Exit statuses.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitDataError = 1;  // damaged archive, bad checksum, files that cannot be read or written
+inline constexpr int kExitUsage = 2;
+
+// A command line that asks for something wpak does not do.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Options {
+  std::string command;
+  std::string method = "LH5";  // as given, checked by MethodNumber
+  bool methodGiven = false;
+  std::string targetDir;  // -C
+  int64_t expandedSize = -1;  // -n
+  std::string keyFile;        // --key-file
+  std::vector<std::string> operands;
+};
+
+// Parses everything after the program name. Raises UsageError.
+Options ParseCommandLine(int argc, char** argv);
+// The method number of NON, RLE, LZH or LH5 (any letter case). Raises UsageError.
+uint8_t MethodNumber(const std::string& name);
+// The key from --key-file or WPAK_KEY (decimal, or hexadecimal with 0x), 0 when neither is
+// given. Raises UsageError for a key that is no 32-bit number or a key file that cannot be read.
+int32_t ReadKey(const Options& options);
+
+int RunCreate(const Options& options);
+int RunList(const Options& options);
+int RunExtract(const Options& options);
+int RunTest(const Options& options);
+int RunEncode(const Options& options);
+int RunDecode(const Options& options);
+
+// "wpak: " + the parts joined by ": ", on standard error.
+void PrintError(const std::string& where, const std::string& message);
+
+extern const char* const kHelpText;
+
+}  // namespace wpak
