@@ -209,6 +209,34 @@ int TForm::ShowModal() {
   return modalResult_;
 }
 
+namespace {
+
+void CollectButtons(const TWinControl& parent, std::vector<TButton*>& buttons) {
+  for (const auto& control : parent.Controls()) {
+    if (auto* button = dynamic_cast<TButton*>(control.get())) buttons.push_back(button);
+    if (auto* child = dynamic_cast<TWinControl*>(control.get())) CollectButtons(*child, buttons);
+  }
+}
+
+}  // namespace
+
+TButton* TForm::ActiveButton() const {
+  HWND focus = GetFocus();
+  if (auto* button = dynamic_cast<TButton*>(FromHandle(focus)); button && IsChild(Handle(), focus)) return button;
+  return defaultButton_;
+}
+
+void TForm::ShowDefaultFrame(TButton* focused) {
+  std::vector<TButton*> buttons;
+  CollectButtons(*this, buttons);
+  TButton* framed = focused ? focused : defaultButton_;
+  for (TButton* button : buttons) {
+    const bool wanted = button == framed;
+    const bool has = (GetWindowLongA(button->Handle(), GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON;
+    if (wanted != has) SendMessageA(button->Handle(), BM_SETSTYLE, wanted ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+  }
+}
+
 void TForm::ClickButton(TButton* button) {
   if (button && button->Showing() && button->Enabled()) button->Click();
 }
@@ -245,7 +273,8 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       return HandleCommand(wParam, lParam);
     case DM_GETDEFID:
-      if (defaultButton_ && defaultButton_->Showing()) return MAKELRESULT(GetDlgCtrlID(defaultButton_->Handle()), DC_HASDEFID);
+      if (TButton* button = ActiveButton(); button && button->Showing())
+        return MAKELRESULT(GetDlgCtrlID(button->Handle()), DC_HASDEFID);
       return 0;
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) {

@@ -90,6 +90,10 @@ class TForm : public TWinControl {
   void SetDefaultButton(TButton* button) { defaultButton_ = button; }
   void SetCancelButton(TButton* button) { cancelButton_ = button; }
   TButton* DefaultButton() const { return defaultButton_; }
+  // The button Enter presses now: the focused button, else the default button.
+  TButton* ActiveButton() const;
+  // Gives the default frame to `focused`, or to the default button when nullptr.
+  void ShowDefaultFrame(TButton* focused);
 
   // The control that gets the focus when the form is activated (first tab stop when unset).
   void SetActiveControl(TWinControl* control);

@@ -32,6 +32,18 @@ void TButton::Click() {
   if (onClick) onClick();
 }
 
+LRESULT TButton::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = TWinControl::WndProc(message, wParam, lParam);
+  if (TForm* form = ParentForm()) {
+    if (message == WM_SETFOCUS) {
+      form->ShowDefaultFrame(this);
+    } else if (message == WM_KILLFOCUS && !dynamic_cast<TButton*>(FromHandle(reinterpret_cast<HWND>(wParam)))) {
+      form->ShowDefaultFrame(nullptr);
+    }
+  }
+  return result;
+}
+
 bool TButton::Notify(WORD code) {
   if (code != BN_CLICKED) return false;
   Click();

@@ -31,6 +31,8 @@ class TButton : public TWinControl {
 
  protected:
   bool Notify(WORD code) override;
+  // A focused button is the one Enter presses and shows the default frame.
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   bool isDefault_;

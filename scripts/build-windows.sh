@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Cross-builds the setup program for 64-bit and 32-bit Windows (warnings are errors), copies
+# the executables to build/bin/setup-x64.exe and build/bin/setup-x86.exe, and checks that each
+# imports only DLLs that Windows always loads from its system directory.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+JOBS=$(nproc)
+OUT=${WENDRIX_BUILD_ROOT:-build}  # a helper's own tree may point this elsewhere
+
+# DLLs the setup may import: part of every Windows, always taken from the system directory.
+ALLOWED_DLLS="kernel32.dll user32.dll gdi32.dll advapi32.dll shell32.dll ole32.dll oleaut32.dll msvcrt.dll"
+
+check_imports() {  # objdump exe
+  local bad=0 dll
+  while read -r dll; do
+    dll=$(tr '[:upper:]' '[:lower:]' <<<"$dll")
+    if ! grep -qw -- "$dll" <<<"$ALLOWED_DLLS"; then
+      echo "$2 imports $dll, which is not on the allowed list" >&2
+      bad=1
+    fi
+  done < <("$1" -p "$2" | sed -n 's/^[[:space:]]*DLL Name: //p')
+  return $bad
+}
+
+build_one() {  # arch toolchain-file build-dir output-name objdump
+  local arch=$1 toolchain=$2 dir=$3 output=$4 objdump=$5
+  echo "--- setup for $arch"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DWENDRIX_TESTS=OFF -DWENDRIX_WERROR=ON
+  cmake --build "$dir" -j "$JOBS" --target setup
+  mkdir -p "$OUT/bin"
+  cp "$dir/bin/setup.exe" "$OUT/bin/$output"
+  check_imports "$objdump" "$OUT/bin/$output"
+  echo "$OUT/bin/$output: $(stat -c %s "$OUT/bin/$output") bytes, imports: $("$objdump" -p "$OUT/bin/$output" |
+    sed -n 's/^[[:space:]]*DLL Name: //p' | tr '\n' ' ')"
+}
+
+build_one x86_64 "$PWD/cmake/mingw-x86_64.cmake" "$OUT/win64" setup-x64.exe x86_64-w64-mingw32-objdump
+build_one i686 "$PWD/cmake/mingw-i686.cmake" "$OUT/win32" setup-x86.exe i686-w64-mingw32-objdump
