@@ -203,6 +203,15 @@ TEST(ArchiveCheck, ReportsEachFileAndGoesOn) {
   });
   EXPECT_EQ(check.Failed, 2);
   EXPECT_FALSE(check.EndsEarly());
+
+  // Cut at a record boundary: every record read is sound, but files are missing.
+  const Bytes whole = ArchiveBytes({entries[0], entries[3]});
+  const Bytes cut(whole.begin(), whole.begin() + static_cast<long>(kArchiveHeaderSize + EntryBytes(entries[0]).size()));
+  TMemoryStream shortStream(cut);
+  const TArchiveCheck shortCheck = CheckArchive(archiver, shortStream, [](auto&&...) {});
+  EXPECT_EQ(shortCheck.Files, 1);
+  EXPECT_EQ(shortCheck.Failed, 0);
+  EXPECT_TRUE(shortCheck.EndsEarly());
   EXPECT_EQ(reports, (std::vector<std::pair<std::string, std::string>>{
                          {"good1", ""},
                          {"bad", kMsgBadChecksum},

@@ -1,0 +1,280 @@
+#!/usr/bin/env bash
+# wpak as a whole program: archives a tree of real files and reads it back, and meets damaged
+# and hostile archives, bad command lines and keys.
+# Usage: wpak_cli_test.sh WPAK WORKDIR CASE [ARG]
+#   CASE: roundtrip METHOD | damaged | hostile | keys | usage | codec METHOD
+set -uo pipefail
+export LC_ALL=C
+WPAK=$1
+WORK=$2/$3${4:+-$4}
+CASE=$3
+ARG=${4:-}
+failures=0
+
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+ok() { echo "ok: $*"; }
+
+# expect_status WANT DESCRIPTION -- COMMAND...: runs the command, keeps its output in $WORK/cmd.out and
+# $WORK/cmd.err.
+expect_status() {
+  local want=$1 what=$2
+  shift 3
+  "$@" >"$WORK/cmd.out" 2>"$WORK/cmd.err"
+  local got=$?
+  if [ "$got" -ne "$want" ]; then
+    fail "$what: exit status $got, wanted $want; stderr: $(head -c 400 "$WORK/cmd.err")"
+    return 1
+  fi
+  ok "$what (exit $got)"
+}
+
+# expect_error_text TEXT DESCRIPTION: the last command's stderr holds TEXT.
+expect_error_text() {
+  if grep -qF -- "$1" "$WORK/cmd.err"; then ok "$2 says: $1"; else fail "$2: stderr lacks '$1': $(head -c 400 "$WORK/cmd.err")"; fi
+}
+
+rm -rf "$WORK"
+mkdir -p "$WORK"
+
+# A tree of real files: the first 300 files of /usr/share/doc with their dates, plus files
+# that exercise what those lack (runs, an empty file, a read-only file, names with spaces and
+# capitals, deep directories).
+make_tree() {
+  local tree=$WORK/tree/doc
+  mkdir -p "$tree"
+  (cd /usr/share/doc && find . -type f | sort | sed -n '1,300p' | xargs -d '\n' cp --parents -p -t "$tree") ||
+    { echo "cannot copy /usr/share/doc" >&2; exit 1; }
+  mkdir -p "$tree/Extra Files/deep/er/still"
+  yes 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa' | head -c 300000 >"$tree/Extra Files/runs.txt"
+  : >"$tree/Extra Files/empty"
+  printf 'read only\n' >"$tree/Extra Files/deep/ReadOnly.TXT"
+  chmod a-w "$tree/Extra Files/deep/ReadOnly.TXT"
+  head -c 70000 /dev/urandom >"$tree/Extra Files/deep/er/still/noise.bin"
+  touch -d '2004-02-29 13:37:43' "$tree/Extra Files/deep/er/still/noise.bin"
+}
+
+# Stored names as list shows them, and as the tree says they must be: each directory's
+# entries in byte order, depth first.
+listed_names() { "$WPAK" list "$1" | sed '1d;$d' | cut -c67-; }
+expected_names() { (cd "$WORK/tree" && find doc -type f | tr / '\001' | sort | tr '\001' '\\'); }
+
+roundtrip() {
+  local method=$1
+  make_tree
+  local archive=$WORK/docs.wpak
+  expect_status 0 "create -m $method" -- "$WPAK" create -m "$method" "$archive" "$WORK/tree/doc"
+  expect_status 0 "list" -- "$WPAK" list "$archive"
+  if diff <(listed_names "$archive") <(expected_names) >"$WORK/names.diff"; then
+    ok "names stored relative to the tree's parent, with backslashes, in sorted order"
+  else
+    fail "stored names differ: $(head -20 "$WORK/names.diff")"
+  fi
+  expect_status 0 "test" -- "$WPAK" test "$archive"
+  local files
+  files=$(find "$WORK/tree/doc" -type f | wc -l)
+  if [ "$(grep -c '^OK ' "$WORK/cmd.out")" -eq "$files" ]; then ok "test reports every file OK"; else fail "test reported: $(tail -3 "$WORK/cmd.out")"; fi
+
+  mkdir -p "$WORK/sandbox"
+  expect_status 0 "extract -C" -- "$WPAK" extract -C "$WORK/sandbox/out" "$archive"
+  if diff -r "$WORK/tree/doc" "$WORK/sandbox/out/doc" >"$WORK/tree.diff"; then
+    ok "extracted tree is byte-identical (diff -r)"
+  else
+    fail "extracted tree differs: $(head -20 "$WORK/tree.diff")"
+  fi
+  if [ "$(ls -A "$WORK/sandbox")" = out ]; then ok "nothing written beside -C DIR"; else fail "sandbox holds: $(ls -A "$WORK/sandbox")"; fi
+
+  # Dates to the two seconds MS-DOS time keeps; the read-only file stays read-only.
+  local dates
+  dates=$(join -t '|' <(cd "$WORK/tree" && find doc -type f -printf '%p|%Ts\n' | sort) \
+    <(cd "$WORK/sandbox/out" && find doc -type f -printf '%p|%Ts\n' | sort) |
+    awk -F'|' '{ n++ } $3 != $2 - $2 % 2 { print $1 ": " $3 ", wanted " $2 - $2 % 2 } END { print n " compared" }')
+  if [ "$dates" = "$files compared" ]; then ok "every date kept to two seconds"; else fail "dates differ: $(head -3 <<<"$dates")"; fi
+  if [ -z "$(find "$WORK/sandbox/out/doc/Extra Files/deep/ReadOnly.TXT" -perm /222)" ]; then
+    ok "read-only file came back read-only"
+  else
+    fail "read-only file came back writable"
+  fi
+
+  # Selected names, in any letter case and with either separator.
+  expect_status 0 "extract one name" -- "$WPAK" extract -C "$WORK/one" "$archive" 'DOC/extra files/DEEP/readonly.txt'
+  if [ "$(cd "$WORK/one" && find . -type f)" = "./doc/Extra Files/deep/ReadOnly.TXT" ]; then
+    ok "only the selected file was written"
+  else
+    fail "selection wrote: $(cd "$WORK/one" && find . -type f | head)"
+  fi
+  expect_status 1 "extract a name not in the archive" -- "$WPAK" extract -C "$WORK/none" "$archive" doc/nothing
+  expect_error_text "doc/nothing: not in the archive" "missing name"
+  [ ! -e "$WORK/none" ] && ok "nothing written for a missing name" || fail "files written for a missing name"
+}
+
+# The first record of an archive starts at 21, its name at 46.
+readonly kNameAt=46
+
+# run_on CMD ARCHIVE DIR: list, test or extract (into DIR) one archive.
+run_on() {
+  if [ "$1" = extract ]; then "$WPAK" extract -C "$3" "$2"; else "$WPAK" "$1" "$2"; fi
+}
+
+patch_bytes() {  # file offset hexbytes...
+  local file=$1 at=$2
+  shift 2
+  printf "$(printf '\\x%s' "$@")" | dd of="$file" bs=1 seek="$at" conv=notrunc status=none
+}
+
+damaged() {
+  mkdir -p "$WORK/src/pkg"
+  head -c 50000 /dev/urandom >"$WORK/src/pkg/noise.bin"
+  yes 'run run run run run run run' | head -c 40000 >"$WORK/src/pkg/runs.txt"
+  local archive=$WORK/good.wpak cmd
+  expect_status 0 "create -m RLE" -- "$WPAK" create -m RLE "$archive" "$WORK/src/pkg"
+  local size
+  size=$(stat -c %s "$archive")
+  local firstFileEnd=$((21 + 25 + 13 + 50000))  # pkg\noise.bin is stored: RLE cannot shorten noise
+
+  head -c $((size - 10)) "$archive" >"$WORK/truncated.wpak"
+  for cmd in test extract; do
+    expect_status 1 "$cmd of a truncated archive" -- run_on $cmd "$WORK/truncated.wpak" "$WORK/x1"
+    expect_error_text "Bad checksum during expansion -- data may be invalid (file pkg\\runs.txt)" "$cmd truncated"
+  done
+
+  head -c "$firstFileEnd" "$archive" >"$WORK/cut.wpak"
+  for cmd in list test extract; do
+    expect_status 1 "$cmd of an archive cut between files" -- run_on $cmd "$WORK/cut.wpak" "$WORK/x2"
+    expect_error_text "archive ends early" "$cmd cut"
+  done
+
+  cp "$archive" "$WORK/flipped.wpak"
+  patch_bytes "$WORK/flipped.wpak" 20000 5A 5A 5A
+  expect_status 1 "test of a flipped archive" -- "$WPAK" test "$WORK/flipped.wpak"
+  expect_error_text "wpak: $WORK/flipped.wpak: Bad checksum during expansion -- data may be invalid (file pkg\\noise.bin)" "test flipped"
+  grep -q '^OK      pkg\\runs.txt' "$WORK/cmd.out" && ok "the sound file still tests OK" || fail "runs.txt not reported OK"
+  expect_status 1 "extract of a flipped archive" -- "$WPAK" extract -C "$WORK/x3" "$WORK/flipped.wpak"
+  expect_error_text "Bad checksum during expansion -- data may be invalid (file pkg\\noise.bin)" "extract flipped"
+
+  local field
+  for field in 33 29; do  # CompressedSize, ExpandedSize of the first record
+    cp "$archive" "$WORK/negative.wpak"
+    patch_bytes "$WORK/negative.wpak" "$field" FF FF FF FF
+    for cmd in list test extract; do
+      expect_status 1 "$cmd with a negative size at $field" -- run_on $cmd "$WORK/negative.wpak" "$WORK/x4"
+      expect_error_text "Corrupt file record in archive" "$cmd negative size"
+    done
+    [ -z "$(find "$WORK/x4" -type f 2>/dev/null)" ] && ok "no file written for a corrupt record" || fail "files written: $(find "$WORK/x4" -type f)"
+  done
+
+  head -c 100 /dev/zero >"$WORK/zeros.wpak"
+  expect_status 1 "list of zeros" -- "$WPAK" list "$WORK/zeros.wpak"
+  expect_error_text "Can't recognize compressed file header" "zeros"
+  expect_status 1 "list of a missing file" -- "$WPAK" list "$WORK/missing.wpak"
+  expect_error_text "$WORK/missing.wpak" "missing archive"
+
+  # Damage anywhere: a clean exit 0 or 1, never a crash, never a file beside the target.
+  local i crashes=0 status
+  mkdir -p "$WORK/rx"
+  for i in $(seq 1 15); do
+    cp "$archive" "$WORK/random.wpak"
+    patch_bytes "$WORK/random.wpak" $(( (i * 7919) % size )) $(printf '%02x' $((i * 37 % 256))) $(printf '%02x' $((i * 91 % 256)))
+    rm -rf "$WORK/rx/out"
+    for cmd in list test extract; do
+      run_on $cmd "$WORK/random.wpak" "$WORK/rx/out" >/dev/null 2>&1
+      status=$?
+      [ $status -le 1 ] || { crashes=$((crashes + 1)); echo "exit $status for $cmd after damage $i" >&2; }
+    done
+    [ "$(ls -A "$WORK/rx")" = out ] || [ -z "$(ls -A "$WORK/rx")" ] || { crashes=$((crashes + 1)); echo "damage $i wrote $(ls -A "$WORK/rx")" >&2; }
+  done
+  [ $crashes -eq 0 ] && ok "damage never crashes and never writes beside the target" || fail "$crashes failures under random damage"
+}
+
+hostile() {
+  local sandbox=$WORK/sandbox
+  mkdir -p "$WORK/src/xx"
+  echo evil >"$WORK/src/xx/evil"
+  # Hostile names of the same length as the stored name xx\evil, patched over it.
+  local to archive=$WORK/hostile.wpak
+  for to in '..\evil' '\abs\ev' 'C:\evil' '/tmp/ev' 'a\..\..'; do
+    rm -rf "$sandbox" && mkdir -p "$sandbox/out"
+    "$WPAK" create -m NON "$archive" "$WORK/src/xx" >/dev/null
+    printf '%s' "$to" | dd of="$archive" bs=1 seek=$kNameAt conv=notrunc status=none
+    expect_status 1 "extract of the name $to" -- "$WPAK" extract -C "$sandbox/out" "$archive"
+    expect_error_text "Unsafe file name in archive: $to" "name $to"
+    if [ -z "$(find "$sandbox" -type f)" ] && [ ! -e /tmp/ev ] && [ ! -e /abs/ev ] && [ ! -e "$sandbox/evil" ]; then
+      ok "nothing written for $to"
+    else
+      fail "files written for $to: $(find "$sandbox" -type f)"
+    fi
+    expect_status 1 "test of the name $to" -- "$WPAK" test "$archive"
+    expect_error_text "Unsafe file name in archive: $to" "test $to"
+  done
+}
+
+keys() {
+  mkdir -p "$WORK/src/locked"
+  head -c 30000 /usr/share/common-licenses/GPL-3 >"$WORK/src/locked/a.txt"
+  yes locked | head -c 20000 >"$WORK/src/locked/b.txt"
+  local archive=$WORK/locked.wpak
+  WPAK_KEY=0x1234ABCD expect_status 0 "create with WPAK_KEY" -- "$WPAK" create -m RLE "$archive" "$WORK/src/locked"
+  if [ "$("$WPAK" list "$archive" | sed '1d;$d' | cut -c62-64 | sort -u)" = yes ]; then ok "every file locked"; else fail "lock column: $("$WPAK" list "$archive")"; fi
+  if grep -qaF 'GNU GENERAL PUBLIC' "$archive"; then fail "plain text visible in a locked archive"; else ok "data scrambled"; fi
+  expect_status 1 "test without the key" -- env -u WPAK_KEY "$WPAK" test "$archive"
+  expect_error_text "File locked -- valid key required (file locked\\a.txt)" "no key"
+  WPAK_KEY=12345 expect_status 1 "test with a wrong key" -- "$WPAK" test "$archive"
+  expect_error_text "File locked -- valid key required" "wrong key"
+  WPAK_KEY=0x1234abcd expect_status 0 "test with the key" -- "$WPAK" test "$archive"
+  printf '305441741\n' >"$WORK/key"  # the same key in decimal
+  expect_status 0 "extract with --key-file" -- env -u WPAK_KEY "$WPAK" extract --key-file "$WORK/key" -C "$WORK/out" "$archive"
+  diff -r "$WORK/src/locked" "$WORK/out/locked" >/dev/null && ok "locked files expand with the key" || fail "locked files differ"
+  expect_status 1 "extract without the key" -- env -u WPAK_KEY "$WPAK" extract -C "$WORK/nokey" "$archive"
+  [ -z "$(find "$WORK/nokey" -type f 2>/dev/null)" ] && ok "no file left without the key" || fail "files left without the key"
+  WPAK_KEY=banana expect_status 2 "a key that is no number" -- "$WPAK" test "$archive"
+  expect_status 2 "a key on the command line" -- "$WPAK" test --key 5 "$archive"
+}
+
+usage() {
+  expect_status 2 "no arguments" -- "$WPAK"
+  expect_status 2 "unknown command" -- "$WPAK" frobnicate x
+  expect_status 2 "unknown method" -- "$WPAK" create -m ZIP a.wpak .
+  expect_error_text "unknown method 'ZIP'" "unknown method"
+  expect_status 2 "create without paths" -- "$WPAK" create a.wpak
+  expect_status 2 "decode without -n" -- "$WPAK" decode -m RLE
+  expect_status 2 "-C for list" -- "$WPAK" list -C x a.wpak
+  expect_status 2 "option without value" -- "$WPAK" extract a.wpak -C
+  expect_status 0 "--help" -- "$WPAK" --help
+  grep -q 'XOR scramble, not encryption' "$WORK/cmd.out" && ok "help says the lock is no encryption" || fail "help text lacks the lock warning"
+  expect_status 1 "create from a missing path" -- "$WPAK" create -m NON "$WORK/a.wpak" "$WORK/no-such-dir"
+  expect_error_text "no-such-dir: No such file or directory" "missing path"
+  [ ! -e "$WORK/a.wpak" ] && ok "no archive left behind" || fail "archive left behind"
+}
+
+codec() {
+  local method=$1 input=$WORK/input
+  for input in /usr/share/common-licenses/GPL-3 /dev/null "$WORK/noise" "$WORK/runs"; do
+    [ "$input" = "$WORK/noise" ] && head -c 100000 /dev/urandom >"$input"
+    [ "$input" = "$WORK/runs" ] && head -c 100000 /dev/zero >"$input"
+    local size
+    size=$(stat -c %s "$input")
+    if "$WPAK" encode -m "$method" <"$input" >"$WORK/coded" && "$WPAK" decode -m "$method" -n "$size" <"$WORK/coded" >"$WORK/decoded" &&
+      cmp -s "$input" "$WORK/decoded"; then
+      ok "$method raw stream round trip of $(basename "$input") ($size -> $(stat -c %s "$WORK/coded"))"
+    else
+      fail "$method raw stream round trip of $input"
+    fi
+  done
+}
+
+case $CASE in
+  roundtrip) roundtrip "$ARG" ;;
+  damaged) damaged ;;
+  hostile) hostile ;;
+  keys) keys ;;
+  usage) cd "$WORK" && usage ;;
+  codec) codec "$ARG" ;;
+  *) echo "unknown case $CASE" >&2; exit 2 ;;
+esac
+
+if [ $failures -eq 0 ]; then
+  rm -rf "$WORK"
+  echo "all checks passed"
+  exit 0
+fi
+echo "$failures checks failed (work files kept in $WORK)"
+exit 1
