@@ -78,15 +78,22 @@ e2e_kill_pid() {
 }
 
 # The environment every Wine command of the harness runs in: our prefix and display only.
+e2e_wine_vars() {
+  E2E_WINE_VARS=(WINEPREFIX="$E2E_PREFIX" WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG="${E2E_WINEDEBUG:--all}"
+    WINEARCH=win64 DISPLAY="$E2E_DISPLAY")
+}
+
 e2e_wine_env() {
-  env WINEPREFIX="$E2E_PREFIX" WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG="${E2E_WINEDEBUG:--all}" \
-    WINEARCH=win64 DISPLAY="$E2E_DISPLAY" "$@"
+  e2e_wine_vars
+  env "${E2E_WINE_VARS[@]}" "$@"
 }
 
 # e2e_start_app LOGFILE EXE [ARGS...]: starts a Windows program; sets E2E_APP_PID.
 e2e_start_app() {
   local log=$1; shift
-  e2e_wine_env "$E2E_WINE" "$@" >"$log" 2>&1 </dev/null &
+  # exec, so that the recorded pid is the Windows program's own process (Wine keeps it).
+  e2e_wine_vars
+  ( exec env "${E2E_WINE_VARS[@]}" "$E2E_WINE" "$@" >"$log" 2>&1 </dev/null ) &
   E2E_APP_PID=$!
   echo "$E2E_APP_PID" >>"$E2E_RUN/apps"
 }
@@ -267,6 +274,13 @@ e2e_x_geometries() {
       /Map State: IsViewable/ { viewable = 1 }
       END { if (viewable) print x, y, w, h }'
   done
+}
+
+# e2e_x_shows TITLE "X Y WIDTH HEIGHT": one of the X windows named TITLE has that geometry.
+e2e_x_shows() {
+  local geometries
+  geometries=$(e2e_x_geometries "$1")
+  grep -qx -- "$2" <<<"$geometries"
 }
 
 # ---------------------------------------------------------------- input

@@ -46,6 +46,15 @@ setup_start() {
   e2e_park_pointer
   e2e_start_app "$2" "$1"
   e2e_wait "$E2E_WINDOW_TIMEOUT" setup_up || e2e_fail "the background window and the wizard did not appear"
+  setup_expect_no_error_box
+}
+
+# The application's error box (caption "Setup", a message and OK) means that an exception
+# ended a step; no test expects one.
+setup_expect_no_error_box() {
+  local box
+  box=$(e2e_tops "$SETUP_TREE" "Setup" | awk -F'\t' '$5 == "class=#32770"' | head -1)
+  [ -z "$box" ] || e2e_fail "an error box says: $(setup_texts "$box")"
 }
 
 setup_up() {
@@ -100,7 +109,8 @@ setup_page_is() {  # page: takes a new snapshot
 # setup_wait_page SECONDS PAGE
 setup_wait_page() {
   e2e_wait "$1" setup_page_is "$2" ||
-    e2e_fail "expected the $2 page, the wizard shows: $(setup_page)"
+    { setup_expect_no_error_box; e2e_fail "expected the $2 page, the wizard shows: $(setup_page)"; }
+  setup_expect_no_error_box
 }
 
 setup_confirm_up() { setup_snapshot; [ -n "$SETUP_CONFIRM" ]; }

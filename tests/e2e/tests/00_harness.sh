@@ -23,7 +23,7 @@ test_harness_fixture() {
   # X11 must show the whole window, frame included, where Windows puts it.
   local l t r b
   read -r l t r b <<<"$FIXTURE_RECT"
-  e2e_x_geometries "$FIXTURE_CAPTION" | grep -qx "$l $t $((r - l)) $((b - t))" ||
+  e2e_x_shows "$FIXTURE_CAPTION" "$l $t $((r - l)) $((b - t))" ||
     e2e_fail "X11 geometry '$(e2e_x_geometries "$FIXTURE_CAPTION")' differs from the window rectangle"
 
   # The fixture paints the upper half of its client area red and the lower half green.

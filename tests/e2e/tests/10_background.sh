@@ -51,7 +51,7 @@ test_background_fills_screen() {
   local rect
   rect=$(e2e_rect "$SETUP_BACKGROUND")
   [ "$rect" = "0 0 $E2E_SCREEN_WIDTH $E2E_SCREEN_HEIGHT" ] || e2e_fail "background window at $rect"
-  e2e_x_geometries "$SETUP_CAPTION" | grep -qx "0 0 $E2E_SCREEN_WIDTH $E2E_SCREEN_HEIGHT" ||
+  e2e_x_shows "$SETUP_CAPTION" "0 0 $E2E_SCREEN_WIDTH $E2E_SCREEN_HEIGHT" ||
     e2e_fail "no X window named \"$SETUP_CAPTION\" covers the screen: $(e2e_x_geometries "$SETUP_CAPTION" | tr '\n' ';')"
 
   local shot

@@ -43,7 +43,7 @@ test_wizard_welcome_centred() {
   e2e_near $(((E2E_SCREEN_WIDTH - (r - l)) / 2)) "$l" "$CENTRE_TOLERANCE" &&
     e2e_near $(((E2E_SCREEN_HEIGHT - (b - t)) / 2)) "$t" "$CENTRE_TOLERANCE" ||
     e2e_fail "wizard window at $l,$t-$r,$b is not centred on the screen"
-  e2e_x_geometries "$SETUP_CAPTION" | grep -qx "$l $t $((r - l)) $((b - t))" ||
+  e2e_x_shows "$SETUP_CAPTION" "$l $t $((r - l)) $((b - t))" ||
     e2e_fail "X11 does not show the wizard where Windows puts it: $(e2e_x_geometries "$SETUP_CAPTION" | tr '\n' ';')"
   [ "$(e2e_field "$SETUP_WIZARD" active)" = 1 ] || e2e_fail "the wizard is not the active window"
 
