@@ -62,7 +62,9 @@ TfrmBrowse::TfrmBrowse(TForm* owner) : TForm(BrowseFormArgs(owner)) {
   Label3 = &Add<TLabel>(TLabelArgs{.base = LabelAt(20, 226), .caption = "Dri&ves:"});
   DriveBox = &Add<TDriveComboBox>(TDriveComboBoxArgs{.base = At(20, 244, 147, 19)});
   btnOK = &Add<TButton>(TButtonArgs{.base = At(182, 102, 72, 25), .caption = "&OK", .isDefault = true, .modalResult = mrOk});
-  btnCancel = &Add<TButton>(TButtonArgs{.base = At(182, 132, 72, 25), .caption = "Ca&ncel", .modalResult = mrCancel});
+  // Escape cancels, as in any dialog: the same as the close box.
+  btnCancel = &Add<TButton>(
+      TButtonArgs{.base = At(182, 132, 72, 25), .caption = "Ca&ncel", .cancel = true, .modalResult = mrCancel});
 
   // Handlers are attached once every control they touch exists.
   DirectoryBox->onChange = [this] { FormCreate(); };
