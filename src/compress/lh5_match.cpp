@@ -43,27 +43,19 @@ inline int CommonLength(const uint8_t* a, const uint8_t* b, int from, int limit)
 }  // namespace
 
 TLH5MatchFinder::TLH5MatchFinder(TCodingState& s, LH5Tables& t)
-    : s_(s),
-      t_(t),
-      text_(t.Window.get()),
-      level_(t.NodeLevel.get()),
-      childCount_(t.ChildCount.get()),
-      nodePos_(t.NodePos.get()),
-      parent_(t.NodeParent.get()),
-      prev_(t.NodePrev.get()),
-      next_(t.NodeNext.get()) {}
+    : s_(s), t_(t), text_(t.Window.get()), nodes_(t.Nodes.get()), heads_(t.ChildHeads.get()) {}
 
 void TLH5MatchFinder::InitMatchTree() {
   for (unsigned r = kRootBase; r < kRootBase + 256; ++r) {
-    level_[r] = 1;
-    nodePos_[r] = 0;
-    childCount_[r] = 0;
+    nodes_[r].Level = 1;
+    nodes_[r].Pos = 0;
+    nodes_[r].ChildCount = 0;
   }
-  std::memset(parent_ + kLeafBase, 0, kLH5WindowSize * sizeof(uint16_t));
+  for (unsigned i = kLeafBase; i < kLeafBase + kLH5WindowSize; ++i) nodes_[i].Parent = 0;
   t_.FreeNode = kFirstInternalNode;
-  for (unsigned i = kFirstInternalNode; i < kLastInternalNode; ++i) next_[i] = static_cast<uint16_t>(i + 1);
-  next_[kLastInternalNode] = 0;
-  std::memset(next_ + kLH5HashBase, 0, (kLH5MaxHead + 1 - kLH5HashBase) * sizeof(uint16_t));
+  for (unsigned i = kFirstInternalNode; i < kLastInternalNode; ++i) nodes_[i].Next = static_cast<uint16_t>(i + 1);
+  nodes_[kLastInternalNode].Next = 0;
+  std::memset(heads_, 0, kLH5HeadCount * sizeof(uint16_t));
 }
 
 bool TLH5MatchFinder::Start() {
@@ -96,36 +88,39 @@ bool TLH5MatchFinder::Start() {
 }
 
 unsigned TLH5MatchFinder::FindChild(unsigned q, unsigned c) {
-  unsigned r = next_[ChildHead(q, c)];
-  parent_[0] = static_cast<uint16_t>(q);  // sentinel: ends the walk at 0
-  while (parent_[r] != q) r = next_[r];
+  unsigned r = heads_[ChildHead(q, c) - kLH5HashBase];
+  nodes_[0].Parent = static_cast<uint16_t>(q);  // sentinel: ends the walk at 0
+  while (nodes_[r].Parent != q) r = nodes_[r].Next;
   return r;
 }
 
 void TLH5MatchFinder::LinkChild(unsigned q, unsigned c, unsigned r) {
   const unsigned h = ChildHead(q, c);
-  const unsigned first = next_[h];
-  next_[h] = static_cast<uint16_t>(r);
-  next_[r] = static_cast<uint16_t>(first);
-  prev_[first] = static_cast<uint16_t>(r);
-  prev_[r] = static_cast<uint16_t>(h);
-  parent_[r] = static_cast<uint16_t>(q);
-  ++childCount_[q];
+  uint16_t& head = heads_[h - kLH5HashBase];
+  const unsigned first = head;
+  head = static_cast<uint16_t>(r);
+  TLH5Node& n = nodes_[r];
+  n.Next = static_cast<uint16_t>(first);
+  n.Prev = static_cast<uint16_t>(h);
+  n.Parent = static_cast<uint16_t>(q);
+  nodes_[first].Prev = static_cast<uint16_t>(r);
+  ++nodes_[q].ChildCount;
 }
 
 void TLH5MatchFinder::SplitNode(unsigned old) {
   const unsigned node = static_cast<unsigned>(t_.FreeNode);
-  t_.FreeNode = next_[node];
-  childCount_[node] = 0;
-  unsigned u = prev_[old];
-  prev_[node] = static_cast<uint16_t>(u);
-  next_[u] = static_cast<uint16_t>(node);
-  u = next_[old];
-  next_[node] = static_cast<uint16_t>(u);
-  prev_[u] = static_cast<uint16_t>(node);
-  parent_[node] = parent_[old];
-  level_[node] = static_cast<uint8_t>(t_.MatchLen);
-  nodePos_[node] = static_cast<uint16_t>(t_.CurPos);
+  TLH5Node& n = nodes_[node];
+  TLH5Node& o = nodes_[old];
+  t_.FreeNode = n.Next;
+  n.ChildCount = 0;
+  // The new node takes old's place in its list.
+  n.Prev = o.Prev;
+  NextOf(o.Prev) = static_cast<uint16_t>(node);
+  n.Next = o.Next;
+  nodes_[o.Next].Prev = static_cast<uint16_t>(node);
+  n.Parent = o.Parent;
+  n.Level = static_cast<uint16_t>(t_.MatchLen);
+  n.Pos = static_cast<uint16_t>(t_.CurPos);
   LinkChild(node, text_[t_.MatchPos + t_.MatchLen], old);
   LinkChild(node, text_[t_.CurPos + t_.MatchLen], static_cast<unsigned>(t_.CurPos));
 }
@@ -140,17 +135,17 @@ void TLH5MatchFinder::InsertPosition() {
     // start from that leaf's ancestor at this depth.
     --matchLen;
     r = static_cast<unsigned>((t_.MatchPos + 1) | kLeafBase);
-    while ((q = parent_[r]) == 0) r = next_[r];  // follow leaves replaced by newer equal strings
-    while (level_[q] >= matchLen) {
+    while ((q = nodes_[r].Parent) == 0) r = nodes_[r].Next;  // follow leaves replaced by newer equal strings
+    while (nodes_[q].Level >= matchLen) {
       r = q;
-      q = parent_[q];
+      q = nodes_[q].Parent;
     }
     unsigned u = q;
-    while (nodePos_[u] & kPercolate) {
-      nodePos_[u] = static_cast<uint16_t>(curPos);
-      u = parent_[u];
+    while (nodes_[u].Pos & kPercolate) {
+      nodes_[u].Pos = static_cast<uint16_t>(curPos);
+      u = nodes_[u].Parent;
     }
-    if (u < kLeafBase) nodePos_[u] = static_cast<uint16_t>(curPos | kPercolate);
+    if (u < kLeafBase) nodes_[u].Pos = static_cast<uint16_t>(curPos | kPercolate);
   } else {
     q = kRootBase + cur[0];
     const unsigned c = cur[1];
@@ -169,8 +164,8 @@ void TLH5MatchFinder::InsertPosition() {
       limit = kLH5MaxMatch;
       matchPos = static_cast<int>(r);
     } else {
-      limit = level_[r];
-      matchPos = nodePos_[r] & kPosMask;
+      limit = nodes_[r].Level;
+      matchPos = nodes_[r].Pos & kPosMask;
     }
     if (matchPos >= curPos) matchPos -= kLH5WindowSize;
     t_.MatchPos = matchPos;
@@ -184,7 +179,7 @@ void TLH5MatchFinder::InsertPosition() {
       matchLen = limit;
     }
     if (matchLen == kLH5MaxMatch) break;
-    nodePos_[r] = static_cast<uint16_t>(curPos);
+    nodes_[r].Pos = static_cast<uint16_t>(curPos);
     q = r;
     r = FindChild(q, cur[matchLen]);
     if (r == 0) {
@@ -197,57 +192,59 @@ void TLH5MatchFinder::InsertPosition() {
 
   // A full-length match: the new string replaces leaf r, which keeps a link to it.
   t_.MatchLen = matchLen;
-  unsigned u = prev_[r];
-  prev_[curPos] = static_cast<uint16_t>(u);
-  next_[u] = static_cast<uint16_t>(curPos);
-  u = next_[r];
-  next_[curPos] = static_cast<uint16_t>(u);
-  prev_[u] = static_cast<uint16_t>(curPos);
-  parent_[curPos] = static_cast<uint16_t>(q);
-  parent_[r] = 0;
-  next_[r] = static_cast<uint16_t>(curPos);
+  TLH5Node& n = nodes_[curPos];
+  TLH5Node& old = nodes_[r];
+  n.Prev = old.Prev;
+  NextOf(old.Prev) = static_cast<uint16_t>(curPos);
+  n.Next = old.Next;
+  nodes_[old.Next].Prev = static_cast<uint16_t>(curPos);
+  n.Parent = static_cast<uint16_t>(q);
+  old.Parent = 0;
+  old.Next = static_cast<uint16_t>(curPos);
 }
 
 void TLH5MatchFinder::DeletePosition() {
   const int curPos = t_.CurPos;
-  if (parent_[curPos] == 0) return;
-  prev_[next_[curPos]] = prev_[curPos];
-  next_[prev_[curPos]] = next_[curPos];
-  const unsigned r = parent_[curPos];
-  parent_[curPos] = 0;
-  --childCount_[r];
-  if (r >= kLeafBase || childCount_[r] > 1) return;
+  TLH5Node& leaf = nodes_[curPos];
+  if (leaf.Parent == 0) return;
+  nodes_[leaf.Next].Prev = leaf.Prev;
+  NextOf(leaf.Prev) = leaf.Next;
+  const unsigned r = leaf.Parent;
+  leaf.Parent = 0;
+  TLH5Node& gone = nodes_[r];
+  --gone.ChildCount;
+  if (r >= kLeafBase || gone.ChildCount > 1) return;
 
   // r is left with one child and goes; its recent position is carried up to the ancestors.
-  int t = nodePos_[r] & kPosMask;
+  int t = gone.Pos & kPosMask;
   if (t >= curPos) t -= kLH5WindowSize;
   int s = t;
-  unsigned q = parent_[r];
-  while (nodePos_[q] & kPercolate) {
-    int u = nodePos_[q] & kPosMask;
+  unsigned q = gone.Parent;
+  while (nodes_[q].Pos & kPercolate) {
+    int u = nodes_[q].Pos & kPosMask;
     if (u >= curPos) u -= kLH5WindowSize;
     if (u > s) s = u;
-    nodePos_[q] = static_cast<uint16_t>(s | kLeafBase);
-    q = parent_[q];
+    nodes_[q].Pos = static_cast<uint16_t>(s | kLeafBase);
+    q = nodes_[q].Parent;
   }
   if (q < kLeafBase) {
-    int u = nodePos_[q];
+    int u = nodes_[q].Pos;
     if (u >= curPos) u -= kLH5WindowSize;
     if (u > s) s = u;
-    nodePos_[q] = static_cast<uint16_t>(s | kLeafBase | kPercolate);
+    nodes_[q].Pos = static_cast<uint16_t>(s | kLeafBase | kPercolate);
   }
-  const unsigned child = FindChild(r, text_[t + level_[r]]);
-  next_[prev_[child]] = next_[child];
-  prev_[next_[child]] = prev_[child];
-  unsigned u = prev_[r];
-  next_[u] = static_cast<uint16_t>(child);
-  prev_[child] = static_cast<uint16_t>(u);
-  u = next_[r];
-  prev_[u] = static_cast<uint16_t>(child);
-  next_[child] = static_cast<uint16_t>(u);
-  parent_[child] = parent_[r];
-  parent_[r] = 0;
-  next_[r] = static_cast<uint16_t>(t_.FreeNode);
+  const unsigned child = FindChild(r, text_[t + gone.Level]);
+  TLH5Node& c = nodes_[child];
+  NextOf(c.Prev) = c.Next;
+  nodes_[c.Next].Prev = c.Prev;
+  // The child takes r's place in r's list.
+  NextOf(gone.Prev) = static_cast<uint16_t>(child);
+  c.Prev = gone.Prev;
+  nodes_[gone.Next].Prev = static_cast<uint16_t>(child);
+  c.Next = gone.Next;
+  c.Parent = gone.Parent;
+  gone.Parent = 0;
+  gone.Next = static_cast<uint16_t>(t_.FreeNode);
   t_.FreeNode = static_cast<int>(r);
 }
 
@@ -278,6 +275,9 @@ void TLH5MatchFinder::Slide() {
 void TLH5MatchFinder::AdvancePosition() {
   --t_.Remaining;
   if (++t_.CurPos == kLH5SlidePos) Slide();
+  // The next position's leaf and its parent are the next deletion's first stops: fetch them
+  // while this position is worked on.
+  __builtin_prefetch(&nodes_[nodes_[t_.CurPos + 1].Parent]);
   DeletePosition();
   InsertPosition();
 }

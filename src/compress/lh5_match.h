@@ -33,15 +33,14 @@ class TLH5MatchFinder {
   void DeletePosition();
   void Slide();
 
+  // The Next field of a node, or the head of a child list.
+  uint16_t& NextOf(unsigned p) { return p >= kLH5HashBase ? heads_[p - kLH5HashBase] : nodes_[p].Next; }
+
   TCodingState& s_;
   LH5Tables& t_;
   uint8_t* const text_;
-  uint8_t* const level_;
-  uint8_t* const childCount_;
-  uint16_t* const nodePos_;
-  uint16_t* const parent_;
-  uint16_t* const prev_;
-  uint16_t* const next_;
+  TLH5Node* const nodes_;
+  uint16_t* const heads_;
 };
 
 }  // namespace wendrix

@@ -11,12 +11,8 @@ void AllocLH5Tables(TCodingState& State, bool ForEncoder) {
   t->AuxTable.reset(new uint16_t[kLH5AuxTableSize]);
   t->CharLen.reset(new uint8_t[kLH5CharLenSize]);
   if (ForEncoder) {
-    t->NodeLevel.reset(new uint8_t[kLH5NodeLevelSize]);
-    t->ChildCount.reset(new uint8_t[kLH5NodeLevelSize]);
-    t->NodePos.reset(new uint16_t[kLH5NodeLevelSize]);
-    t->NodeParent.reset(new uint16_t[kLH5NodeParentSize]);
-    t->NodePrev.reset(new uint16_t[kLH5NodeParentSize]);
-    t->NodeNext.reset(new uint16_t[kLH5NodeNextSize]);
+    t->Nodes.reset(new TLH5Node[kLH5NodeCount + 1]);  // one more for a prefetch past the end
+    t->ChildHeads.reset(new uint16_t[kLH5HeadCount]);
     t->SymBuf.reset(new uint8_t[kLH5SymBufSize]);
     t->CharFreq.reset(new uint16_t[kLH5FreqSize]);
     t->CharCode.reset(new uint16_t[kLH5CharLenSize]);

@@ -44,16 +44,30 @@ inline constexpr int kLH5FirstPos = kLH5WindowSize + kLH5MaxMatch;  // 8,448
 inline constexpr int kLH5SlidePos = 2 * kLH5WindowSize;             // 16,384
 inline constexpr int kLH5RootBase = kLH5WindowSize;                 // root of first byte b: base + b
 inline constexpr int kLH5HashBase = 2 * kLH5WindowSize;             // child-list heads from here
-inline constexpr int kLH5NodeLevelSize = kLH5WindowSize + 256 + 1;  // 8,449
-inline constexpr int kLH5NodeParentSize = 2 * kLH5WindowSize + 1;   // 16,385
-inline constexpr int kLH5MaxHead = kLH5HashBase + (kLH5RootBase + 255) + 16 * 255;    // 28,911
-inline constexpr int kLH5NodeNextSize = kLH5MaxHead + 2;
+inline constexpr int kLH5NodeCount = 2 * kLH5WindowSize;  // node numbers 0..16,383
+inline constexpr int kLH5MaxHead = kLH5HashBase + (kLH5RootBase + 255) + 16 * 255;  // 28,911
+inline constexpr int kLH5HeadCount = kLH5MaxHead + 1 - kLH5HashBase;
 inline constexpr int kLH5SymBufSize = 16 * 1024 + 1;
 inline constexpr int kLH5SymBufFlushAt = 16 * 1024 - 24;  // a new flag group starts a block here
 inline constexpr int kLH5FreqSize = kLH5TreeNodes;
 inline constexpr int kLH5PreFreqSize = 2 * kLH5PreCount;
 inline constexpr int kLH5PosFreqSize = 2 * kLH5PosCount;
 inline constexpr int kLH5EndPadBits = 7;
+
+// The match finder's fields of one node number (see lh5_match.h): roots and internal nodes use
+// Level, ChildCount and Pos; internal nodes and leaves use Parent, Prev and Next. Kept together,
+// so that visiting a node costs one cache line rather than one per field; no byte-sized field,
+// so that stores to nodes cannot alias the finder's other state.
+struct TLH5Node {
+  uint16_t Parent;
+  uint16_t Prev;  // a node number, or a child-list head number for the first of a list
+  uint16_t Next;
+  uint16_t Pos;
+  uint16_t Level;
+  uint16_t ChildCount;
+  uint16_t Unused[2];
+};
+static_assert(sizeof(TLH5Node) == 16);
 
 struct LH5Tables {
   // Both directions.
@@ -69,12 +83,8 @@ struct LH5Tables {
   uint32_t BlockLeft = 0;  // symbols still to decode in the current block
 
   // Encoder: match finder.
-  std::unique_ptr<uint8_t[]> NodeLevel;
-  std::unique_ptr<uint8_t[]> ChildCount;
-  std::unique_ptr<uint16_t[]> NodePos;
-  std::unique_ptr<uint16_t[]> NodeParent;
-  std::unique_ptr<uint16_t[]> NodePrev;
-  std::unique_ptr<uint16_t[]> NodeNext;
+  std::unique_ptr<TLH5Node[]> Nodes;
+  std::unique_ptr<uint16_t[]> ChildHeads;  // first child of each hashed (node, byte) list
   int CurPos = 0;
   int MatchPos = 0;
   int MatchLen = 0;
