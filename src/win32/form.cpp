@@ -33,20 +33,21 @@ DWORD FormExStyle(const TFormArgs& args) {
   return exStyle;
 }
 
+struct DisableContext {
+  HWND keep;
+  std::vector<HWND> disabled;
+};
+
+BOOL CALLBACK CollectEnabledWindow(HWND window, LPARAM param) {
+  auto& context = *reinterpret_cast<DisableContext*>(param);
+  if (window != context.keep && IsWindowVisible(window) && IsWindowEnabled(window)) context.disabled.push_back(window);
+  return TRUE;
+}
+
 // Every top-level window of this thread that is visible and enabled, except `keep`.
 std::vector<HWND> DisableThreadWindows(HWND keep) {
-  struct Context {
-    HWND keep;
-    std::vector<HWND> disabled;
-  } context{keep, {}};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM param) -> BOOL {
-        auto& ctx = *reinterpret_cast<Context*>(param);
-        if (window != ctx.keep && IsWindowVisible(window) && IsWindowEnabled(window)) ctx.disabled.push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&context));
+  DisableContext context{keep, {}};
+  EnumThreadWindows(GetCurrentThreadId(), &CollectEnabledWindow, reinterpret_cast<LPARAM>(&context));
   for (HWND window : context.disabled) EnableWindow(window, FALSE);
   return context.disabled;
 }
