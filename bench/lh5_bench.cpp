@@ -60,6 +60,7 @@ void Decode(benchmark::State& st, const std::shared_ptr<CorpusFile>& f) {
     benchmark::DoNotOptimize(back);
   }
   st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * f->plain.size()));
+  st.counters["ratio%"] = 100.0 * static_cast<double>(f->packed.size()) / static_cast<double>(f->plain.size());
 }
 
 // One encode and one decode benchmark per file listed in corpus.txt.
