@@ -1,6 +1,7 @@
 #include "win32/directory_list.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "win32/handles.h"
 
@@ -91,8 +92,8 @@ void TDirectoryListBox::SetDirectory(const std::string& directory) {
 }
 
 void TDirectoryListBox::SetDrive(char drive) {
-  // "X:" alone resolves to that drive's current directory.
-  const std::string driveOnly = {drive, ':'};
+  // "X:" alone resolves to that drive's current directory; paths show the letter in capitals.
+  const std::string driveOnly = {static_cast<char>(std::toupper(static_cast<unsigned char>(drive))), ':'};
   SetDirectory(NormalizeDirectory(driveOnly));
 }
 

@@ -26,7 +26,8 @@ class TDirectoryListBox : public TWinControl {
   // its trailing backslash dropped, the list rebuilt and onChange run. A directory that cannot
   // be read shows only its path levels.
   void SetDirectory(const std::string& directory);
-  // Switches to the drive's current directory (its root when it has none).
+  // Switches to the drive's current directory (its root when it has none); the letter in
+  // either case, the path shows it in capitals.
   void SetDrive(char drive);
   std::function<void()> onChange;
 
