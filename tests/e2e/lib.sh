@@ -123,7 +123,7 @@ e2e_build_tools() {
     kind=-mconsole; [ "$name" = fixture ] && kind=-mwindows
     local src=$E2E_SOURCES/$name/$name.cpp out=$E2E_TOOLS/$name.exe
     if [ ! -f "$out" ] || [ "$src" -nt "$out" ]; then
-      x86_64-w64-mingw32-g++ -std=c++20 -O1 -Wall -Wextra -Werror -static "$kind" -o "$out" "$src" ||
+      x86_64-w64-mingw32-g++ -std=c++20 -O1 -Wall -Wextra -Werror -static "$kind" -o "$out" "$src" -lgdi32 ||
         { e2e_log "cannot build $name.exe"; return 1; }
     fi
   done
@@ -311,20 +311,30 @@ e2e_same_images() {  # a b: no pixel differs
   [ "${differing%% *}" = 0 ]
 }
 
-# e2e_screenshot NAME: waits until the screen stops changing (two equal grabs in a row,
-# bounded), saves it as NAME.png in the screenshot directory and prints its path.
-e2e_screenshot() {
-  local out=$E2E_SHOTS/$1.png previous=$E2E_RUN/settle-a.png current=$E2E_RUN/settle-b.png
+# e2e_settled_grab FILE: waits until the screen stops changing (two equal grabs in a
+# row, bounded) and saves it; the file name's extension gives the format. Grabs are
+# taken as uncompressed PPM, which is quick to write and to compare.
+e2e_settled_grab() {
+  local previous=$E2E_RUN/settle-a.ppm current=$E2E_RUN/settle-b.ppm
   local deadline=$((SECONDS + 10))
   e2e_grab "$previous"
   while true; do
-    sleep 0.3
+    sleep 0.2
     e2e_grab "$current"
     if e2e_same_images "$previous" "$current" || [ "$SECONDS" -ge "$deadline" ]; then break; fi
     mv -f "$current" "$previous"
   done
-  mv -f "$current" "$out"
-  echo "$out"
+  case "$1" in
+    *.ppm) mv -f "$current" "$1" ;;
+    *) convert "$current" "$1" ;;
+  esac
+}
+
+# e2e_screenshot NAME: a settled screenshot saved as NAME.png in the screenshot
+# directory; prints its path.
+e2e_screenshot() {
+  e2e_settled_grab "$E2E_SHOTS/$1.png"
+  echo "$E2E_SHOTS/$1.png"
 }
 
 # e2e_pixels FILE X Y W H: "x y r g b" for every pixel of the region, in screen coordinates.
@@ -361,4 +371,56 @@ e2e_within() {  # "l t r b" "l t r b": the first box lies inside the second
 e2e_near() {  # expected actual [tolerance]: equal within the tolerance (default 1 pixel)
   local d=$(($1 - $2))
   [ "${d#-}" -le "${3:-1}" ]
+}
+
+# ---------------------------------------------------------------- painted texts
+
+E2E_TEXT_FACE="MS Sans Serif"
+E2E_TEXT_HEIGHT=11
+
+# e2e_render_text TEXT: a file with TEXT's pixels as the probe draws it (see probe.cpp).
+e2e_render_text() {
+  local file
+  file=$E2E_RUN/text-$(printf '%s' "$1" | md5sum | cut -c1-16).txt
+  if [ ! -s "$file" ]; then
+    E2E_RENDER_TEXT=$1 e2e_wine_env timeout 20 "$E2E_WINE" "$E2E_TOOLS/probe.exe" render \
+      "$E2E_TEXT_FACE" "$E2E_TEXT_HEIGHT" 2>/dev/null | tr -d '\r' >"$file"
+  fi
+  echo "$file"
+}
+
+# e2e_find_text SHOT "LEFT TOP WIDTH HEIGHT" TEXT: prints "x y" where the region shows
+# TEXT pixel for pixel, and fails when it does not. A text with CRs is a column of lines:
+# every line that is not empty must show, each one below the one before.
+e2e_find_text() {
+  local l t w h
+  read -r l t w h <<<"$2"
+  local region=$E2E_RUN/region.hex
+  convert "$1" -crop "${w}x${h}+${l}+${t}" +repage -depth 8 rgb:- 2>/dev/null |
+    od -An -v -tx1 -w$((3 * w)) | tr -d ' ' | tr 'a-f' 'A-F' >"$region"
+  local lines line template at first="" below=-1
+  IFS=$'\r' read -ra lines -d '' <<<"$3"
+  for line in "${lines[@]}"; do
+    line=${line%$'\n'}
+    [ -n "${line// /}" ] || continue
+    template=$(e2e_render_text "$line")
+    [ -s "$template" ] || { e2e_log "cannot draw '$line'"; return 1; }
+    at=$(awk -v below="$below" '
+      FNR == NR { if (FNR > 1) want[n++] = $0; next }
+      { screen[rows++] = $0 }
+      END {
+        for (y = below + 1; y + n <= rows; y++)
+          for (from = 1; (p = index(substr(screen[y], from), want[0])) > 0; from += p) {
+            pos = from + p - 1
+            if ((pos - 1) % 6) continue
+            for (k = 1; k < n && substr(screen[y + k], pos, length(want[k])) == want[k]; k++) ;
+            if (k == n) { print (pos - 1) / 6, y; exit }
+          }
+      }' "$template" "$region")
+    [ -n "$at" ] || return 1
+    [ -n "$first" ] || first=$at
+    below=${at#* }
+  done
+  [ -n "$first" ] || return 1
+  echo "$((l + ${first% *})) $((t + ${first#* }))"
 }

@@ -18,6 +18,8 @@ BROWSE_CLIENT_WIDTH=271
 BROWSE_CLIENT_HEIGHT=276
 # The pages fill the client area right of the side panel.
 PAGE_LEFT=137
+# The destination page's group box with the destination, relative to the page.
+DESTINATION_GROUP="16 224 297 49"
 # A window centred by the program may be off by rounding; allow this much.
 CENTRE_TOLERANCE=2
 BS_DEFPUSHBUTTON_STYLE=1
@@ -127,14 +129,22 @@ setup_expect_confirm() {
   no=$(setup_control "$SETUP_CONFIRM" "&No")
   [ -n "$yes" ] && [ -n "$no" ] || e2e_fail "the \"$CONFIRM_CAPTION\" box lacks the &Yes and &No buttons"
   (( ($(e2e_field "$yes" style) & 0xF) == BS_DEFPUSHBUTTON_STYLE )) || e2e_fail "Yes is not the default button"
-  setup_dialog_says "$SETUP_CONFIRM" "$1" ||
-    e2e_fail "the \"$CONFIRM_CAPTION\" box does not say '$(e2e_escape "$1")'; its texts: $(setup_texts "$SETUP_CONFIRM")"
+  if ! setup_window_says "$SETUP_CONFIRM" "$1"; then
+    local keep=$E2E_LOGS/unexpected-box-$(date +%s%N).png
+    convert "$SETUP_LAST_GRAB" "$keep"
+    e2e_fail "the \"$CONFIRM_CAPTION\" box does not show '$(e2e_escape "$1")' (screen: ${keep#"$E2E_REPO"/})"
+  fi
 }
 
-# The message of a box: the text of one of its controls, or the box's own window text
-# when it draws the message itself and exposes it there.
-setup_dialog_says() {  # topline text
-  [ -n "$(setup_control "$1" "$2")" ]
+# setup_window_says TOPLINE TEXT: the window shows TEXT, as the text of one of its
+# controls or painted in its client area.
+setup_window_says() {
+  [ -z "$(setup_control "$1" "$2")" ] || return 0
+  SETUP_LAST_GRAB=$E2E_RUN/last-grab.ppm
+  e2e_settled_grab "$SETUP_LAST_GRAB"
+  local cl ct cr cb
+  read -r cl ct cr cb <<<"$(e2e_rect "$1" client)"
+  e2e_find_text "$SETUP_LAST_GRAB" "$cl $ct $((cr - cl)) $((cb - ct))" "$2" >/dev/null
 }
 
 setup_texts() {  # topline: every control text of the window, for failure messages
@@ -143,9 +153,10 @@ setup_texts() {  # topline: every control text of the window, for failure messag
 
 # The destination as the program holds it: Next on the destination page asks whether
 # to create it when it does not exist, and the question names it. Checks that it
-# names DESTINATION, answers No and checks that the page stays.
+# names DESTINATION, answers No and checks that the page stays. Next is pressed by its
+# Alt key: Enter would press whichever button last had the focus (Browse, Cancel).
 setup_expect_destination() {
-  e2e_key Return
+  e2e_key alt+n
   setup_expect_confirm "$(creation_question "$1")"
   e2e_key alt+n
   e2e_wait 10 setup_confirm_gone || e2e_fail "No did not close the creation question"
@@ -157,11 +168,25 @@ setup_expect_destination() {
 # Pixels as dark as text: well below every background colour the wizard uses.
 DARK='r + g + b < 240'
 
-# setup_dark_in SHOT LEFT TOP WIDTH HEIGHT: dark pixels in a region of the wizard's
-# page area (coordinates relative to the page, i.e. to the client area right of the
-# side panel).
-setup_dark_in() {
+# setup_page_region LEFT TOP WIDTH HEIGHT: that region of the wizard's page area (given
+# relative to the page, i.e. to the client area right of the side panel) in screen
+# coordinates, as "left top width height".
+setup_page_region() {
   local cl ct cr cb
   read -r cl ct cr cb <<<"$(e2e_rect "$SETUP_WIZARD" client)"
-  e2e_count_pixels "$1" $((cl + PAGE_LEFT + $2)) $((ct + $3)) "$4" "$5" "$DARK"
+  echo "$((cl + PAGE_LEFT + $1)) $((ct + $2)) $3 $4"
+}
+
+# setup_dark_in SHOT LEFT TOP WIDTH HEIGHT: the number of dark pixels in a page region.
+setup_dark_in() {
+  local l t w h
+  read -r l t w h <<<"$(setup_page_region "$2" "$3" "$4" "$5")"
+  e2e_count_pixels "$1" "$l" "$t" "$w" "$h" "$DARK"
+}
+
+# setup_page_shows SHOT "LEFT TOP WIDTH HEIGHT" TEXT: the page region shows TEXT.
+setup_page_shows() {
+  local l t w h
+  read -r l t w h <<<"$2"
+  e2e_find_text "$1" "$(setup_page_region "$l" "$t" "$w" "$h")" "$3" >/dev/null
 }

@@ -12,10 +12,17 @@
 // coordinates. Texts are read with WM_GETTEXT so that edit controls of another
 // process report what they hold now. It only reads: it never sends input,
 // changes focus or creates a window, so probing does not disturb the test.
+//
+// "probe.exe render FACE HEIGHT" instead draws the text of the environment variable
+// E2E_RENDER_TEXT (one line; an environment variable, so that backslashes and quotes
+// arrive unchanged) in that font and prints its pixels (see RenderText). Tests look for
+// those pixels in a screenshot to check a painted text without OCR.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -168,9 +175,84 @@ BOOL CALLBACK PrintTopLevel(HWND window, LPARAM) {
     return TRUE;
 }
 
+// Draws the text as the program's labels are drawn (its font, black, over the face
+// colour of buttons and dialogs) into a bitmap and prints the part that differs from the
+// background: "WIDTH HEIGHT", then one row per pixel row, each pixel as six hex digits
+// RRGGBB. Wine draws window contents and bitmaps alike with its own rasteriser, so a
+// screenshot of the program holds exactly these pixels where it shows the text.
+int RenderText(const char* face, int height) {
+    const char* text = std::getenv("E2E_RENDER_TEXT");
+    if (text == nullptr || *text == '\0') return 2;
+    const int length = lstrlenA(text);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = CreateFontA(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH | FF_DONTCARE, face);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SIZE extent{};
+    GetTextExtentPoint32A(dc, text, length, &extent);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = extent.cx;
+    info.bmiHeader.biHeight = -extent.cy;  // top-down rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap == nullptr || extent.cx <= 0 || extent.cy <= 0) return 3;
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    const COLORREF background = GetSysColor(COLOR_BTNFACE);
+    RECT all{0, 0, extent.cx, extent.cy};
+    HBRUSH brush = CreateSolidBrush(background);
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    TextOutA(dc, 0, 0, text, length);
+    GdiFlush();
+
+    // DIB pixels are blue, green, red, unused.
+    const auto* pixels = static_cast<const unsigned char*>(bits);
+    auto at = [&](int x, int y) { return pixels + (static_cast<size_t>(y) * extent.cx + x) * 4; };
+    int left = extent.cx, top = extent.cy, right = -1, bottom = -1;
+    for (int y = 0; y < extent.cy; ++y) {
+        for (int x = 0; x < extent.cx; ++x) {
+            const unsigned char* p = at(x, y);
+            if (RGB(p[2], p[1], p[0]) != background) {
+                left = x < left ? x : left;
+                right = x > right ? x : right;
+                top = y < top ? y : top;
+                bottom = y > bottom ? y : bottom;
+            }
+        }
+    }
+    if (right >= 0) {
+        std::printf("%d %d\n", right - left + 1, bottom - top + 1);
+        for (int y = top; y <= bottom; ++y) {
+            for (int x = left; x <= right; ++x) {
+                const unsigned char* p = at(x, y);
+                std::printf("%02X%02X%02X", p[2], p[1], p[0]);
+            }
+            std::printf("\n");
+        }
+    }
+    SelectObject(dc, oldBitmap);
+    SelectObject(dc, oldFont);
+    DeleteObject(bitmap);
+    DeleteObject(font);
+    DeleteDC(dc);
+    return right >= 0 ? 0 : 4;  // 4: no ink, nothing to look for
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 4 && lstrcmpA(argv[1], "render") == 0) {
+        const int status = RenderText(argv[2], std::atoi(argv[3]));
+        std::fflush(stdout);
+        return status;
+    }
     EnumWindows(PrintTopLevel, 0);
     std::fflush(stdout);
     return 0;

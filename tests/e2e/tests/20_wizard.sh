@@ -4,9 +4,11 @@
 # Regions of the pages, relative to the page area: "left top width height".
 readonly WELCOME_LINE1="16 16 281 16"     # lblWelcome wraps its text onto two lines
 readonly WELCOME_LINE2="16 33 281 16"
+readonly PAGE_TOP_TEXT="16 16 313 33"
 readonly CLICK_NEXT_WELCOME="16 144 200 13"
-readonly DESTINATION_GROUP="16 224 297 49"
-readonly DESTINATION_PATH="28 245 195 13"
+# Texts are checked where lines begin: how a label wraps depends on the font's widths.
+readonly WELCOME_START="Welcome to the Wendrix Setup program."
+readonly DESTINATION_START="Select a directory for the program to be installed in."
 # The side panel's gradient fills a lowered panel at 16,16 (120 x 257) of the client area:
 # 255 rows inside its bevel, black at the top to blue at the bottom in 256 bands, so that
 # its rows read blue 1, 2, ... 255 from top to bottom.
@@ -56,9 +58,10 @@ test_wizard_welcome_centred() {
 
   local shot
   shot=$(e2e_screenshot 02-welcome)
-  [ "$(dark_in "$shot" "$WELCOME_LINE1")" -gt 0 ] && [ "$(dark_in "$shot" "$WELCOME_LINE2")" -gt 0 ] ||
-    e2e_fail "the welcome text does not show on two lines"
-  [ "$(dark_in "$shot" "$CLICK_NEXT_WELCOME")" -gt 0 ] || e2e_fail "\"Click Next to continue\" does not show"
+  setup_page_shows "$shot" "$WELCOME_LINE1" "$WELCOME_START" || e2e_fail "\"$WELCOME_START\" does not show"
+  [ "$(dark_in "$shot" "$WELCOME_LINE2")" -gt 0 ] || e2e_fail "the welcome text has no second line"
+  setup_page_shows "$shot" "$CLICK_NEXT_WELCOME" "Click Next to continue" ||
+    e2e_fail "\"Click Next to continue\" does not show"
   [ "$(dark_in "$shot" "$DESTINATION_GROUP")" -eq 0 ] || e2e_fail "the destination page shows through the welcome page"
   check_side_gradient "$shot"
 }
@@ -80,9 +83,10 @@ next_to_destination() {  # key screenshot-name
 
   local shot
   shot=$(e2e_screenshot "$2")
-  [ "$(dark_in "$shot" "$DESTINATION_PATH")" -gt 0 ] || e2e_fail "the destination path does not show"
+  setup_page_shows "$shot" "$DESTINATION_GROUP" "$DEFAULT_DESTINATION" ||
+    e2e_fail "the destination $DEFAULT_DESTINATION does not show"
   [ "$(dark_in "$shot" "$CLICK_NEXT_WELCOME")" -eq 0 ] || e2e_fail "the welcome page still shows"
-  [ "$(dark_in "$shot" "$WELCOME_LINE1")" -gt 0 ] || e2e_fail "the destination page's text does not show"
+  setup_page_shows "$shot" "$PAGE_TOP_TEXT" "$DESTINATION_START" || e2e_fail "\"$DESTINATION_START\" does not show"
 }
 
 test_next_return_to_destination() { next_to_destination Return 03-destination; }

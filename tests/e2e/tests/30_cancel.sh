@@ -29,7 +29,8 @@ test_cancel_no_keeps_wizard() {
 
   # Alt+N is also the wizard's Next: with the box up it must answer the box only.
   cancel_and_refuse alt+n welcome
-  e2e_key Return
+  # Alt+C left the focus on Cancel, so Enter would ask again: Next by its Alt key.
+  e2e_key alt+n
   setup_wait_page 10 destination
   cancel_and_refuse Escape destination
   cancel_and_refuse alt+n destination

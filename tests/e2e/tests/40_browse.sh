@@ -61,6 +61,10 @@ test_browse_cancel_keeps_destination() {
   e2e_key alt+n
   e2e_wait 10 setup_browse_gone || e2e_fail "Ca&ncel did not close the browse dialog"
   setup_wait_page 10 destination
+  local shot
+  shot=$(e2e_screenshot 05-destination-after-browse-cancel)
+  setup_page_shows "$shot" "$DESTINATION_GROUP" "$DEFAULT_DESTINATION" ||
+    e2e_fail "the destination page no longer shows $DEFAULT_DESTINATION"
   setup_expect_destination "$DEFAULT_DESTINATION"
 
   # Escape cancels as well.
@@ -79,7 +83,10 @@ test_browse_ok_sets_destination() {
   e2e_key Return
   e2e_wait 10 setup_browse_gone || e2e_fail "Enter (OK) did not close the browse dialog"
   setup_wait_page 10 destination
-  e2e_screenshot 05-destination-after-browse >/dev/null
+  local shot
+  shot=$(e2e_screenshot 05-destination-after-browse)
+  setup_page_shows "$shot" "$DESTINATION_GROUP" "$OTHER_DESTINATION" ||
+    e2e_fail "the destination page does not show $OTHER_DESTINATION"
   setup_expect_destination "$OTHER_DESTINATION"
   [ ! -e "$(unix_path "$OTHER_DESTINATION")" ] || e2e_fail "declining the question created $OTHER_DESTINATION"
 }

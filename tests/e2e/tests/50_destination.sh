@@ -2,6 +2,8 @@
 # fresh prefix) is created only on Yes; then the backup question, then the finish page.
 
 readonly FINISH_TEXT="16 16 305 33"
+readonly FINISH_START="Wendrix has been successfully installed"
+readonly FINISH_BOTTOM="16 256 300 16"
 
 test_missing_destination_no_keeps_page() {
   setup_start "$E2E_SETUP_EXE" "$E2E_LOGS/create-no.out"
@@ -59,10 +61,11 @@ test_missing_destination_yes_to_finish() {
     [ "$(e2e_field "$(setup_control "$SETUP_WIZARD" "$box")" check)" = 0 ] || e2e_fail "\"$box\" is not an unchecked box"
   done
   [ ! -e "$(unix_path "$DEFAULT_DESTINATION")/Backup" ] || e2e_fail "No to the backup question created Backup"
-  local shot l t w h
+  local shot
   shot=$(e2e_screenshot 08-finish)
-  read -r l t w h <<<"$FINISH_TEXT"
-  [ "$(setup_dark_in "$shot" "$l" "$t" "$w" "$h")" -gt 0 ] || e2e_fail "the finish text does not show"
+  setup_page_shows "$shot" "$FINISH_TEXT" "$FINISH_START" || e2e_fail "\"$FINISH_START\" does not show"
+  setup_page_shows "$shot" "$FINISH_BOTTOM" "Click Finish to complete Setup." ||
+    e2e_fail "\"Click Finish to complete Setup.\" does not show"
 
   e2e_key Return
   e2e_wait_app_exit 15 || e2e_fail "Finish did not end the program within 15 s"

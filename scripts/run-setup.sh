@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Runs the setup program (build/bin/setup-x64.exe; build it first with
+# scripts/build-windows.sh) under Wine, in a Wine prefix created new under build/run-setup/.
+#
+# With DISPLAY set, the setup opens on that display and this script waits until it ends.
+# Without one, it runs on a virtual display and walks through the pages as a user would:
+# welcome, destination, the browse dialog and its Cancel, Next with the creation question
+# answered Yes, the backup question answered No, the finish page and Finish. It saves a
+# screenshot of each step under build/run-setup/screenshots/ and prints where they are.
+# The walk stops at the first step that does not come, and says which.
+set -uo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export E2E_OUT=$ROOT/build/run-setup
+source "$ROOT/tests/e2e/lib.sh"
+source "$ROOT/tests/e2e/setup_app.sh"
+
+EXE=${SETUP_EXE:-$ROOT/build/bin/setup-x64.exe}
+if [ ! -f "$EXE" ]; then
+  echo "no setup executable at $EXE: build it first (bash scripts/build-windows.sh)" >&2
+  exit 1
+fi
+
+rm -rf "$E2E_SHOTS" "$E2E_LOGS"
+e2e_prepare || exit 1
+
+if [ -n "${DISPLAY:-}" ]; then
+  E2E_DISPLAY=$DISPLAY
+  DISPLAY=$E2E_DISPLAY xwininfo -root >/dev/null 2>&1 || { echo "cannot open the display $DISPLAY" >&2; exit 1; }
+  e2e_create_prefix || exit 1
+  echo "running $EXE on $DISPLAY; the script ends when the setup does"
+  e2e_start_app "$E2E_LOGS/setup.out" "$EXE"
+  wait "$E2E_APP_PID"
+  status=$?
+  echo "the setup ended with status $status"
+  exit "$status"
+fi
+
+e2e_build_tools && e2e_start_display && e2e_create_prefix && e2e_configure_prefix_for_xvfb || exit 1
+
+step() {  # screenshot name, description
+  echo "  $(e2e_screenshot "$1" | sed "s|^$ROOT/||")  $2"
+}
+
+walk() {
+  setup_start "$EXE" "$E2E_LOGS/setup.out"
+  setup_wait_page 10 welcome
+  step 01-welcome "background window with the wizard's welcome page"
+
+  e2e_key Return
+  setup_wait_page 10 destination
+  step 02-destination "destination page"
+
+  e2e_key alt+b
+  e2e_wait 10 setup_browse_up || e2e_fail "Browse opened no dialog"
+  step 03-browse "browse dialog"
+
+  e2e_key Escape
+  e2e_wait 10 setup_browse_gone || e2e_fail "Cancel did not close the browse dialog"
+  setup_wait_page 10 destination
+  step 04-browse-cancelled "destination page after Cancel in the browse dialog"
+
+  # Next by its Alt key: Enter would press Browse, which has the focus since Alt+B.
+  e2e_key alt+n
+  e2e_wait 10 setup_confirm_up || e2e_fail "Next on the destination page asked nothing"
+  step 05-create-question "question whether to create the destination"
+
+  e2e_key alt+y
+  e2e_wait 10 setup_confirm_gone || e2e_fail "Yes did not close the creation question"
+  e2e_wait 10 setup_confirm_up || e2e_fail "no backup question came"
+  step 06-backup-question "backup question"
+
+  e2e_key alt+n
+  setup_wait_page 60 finish
+  step 07-finish "finish page"
+
+  e2e_key Return
+  e2e_wait_app_exit 15 || e2e_fail "Finish did not end the setup"
+  echo "  the setup ended with status $E2E_APP_STATUS"
+}
+
+echo "walking through the setup on a virtual display:"
+( walk )
+status=$?
+if [ "$status" -ne 0 ]; then
+  reason="exit status $status"
+  [ -s "$E2E_RUN/reason" ] && reason=$(cat "$E2E_RUN/reason")
+  echo "  the walk stopped: $reason"
+  echo "  $(e2e_screenshot 99-stopped | sed "s|^$ROOT/||")  the screen where it stopped"
+fi
+echo "screenshots: ${E2E_SHOTS#"$ROOT"/}/"
+exit "$status"
