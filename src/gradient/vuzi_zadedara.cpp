@@ -3,26 +3,22 @@
 namespace wendrix {
 
 TVuziZadedara::TVuziZadedara(win::TWinControl& parent, const TVuziZadedaraArgs& args)
-    : win::TGraphicControl(parent, args.base), settings_(args.settings) {}
+    : win::TGraphicControl(parent, args.base), picture_(args.settings) {}
 
-template <class T>
-void TVuziZadedara::Change(T& field, T value) {
-  if (field == value) return;
-  field = value;
-  redraw_ = true;
-  Invalidate();
+void TVuziZadedara::Changed(bool changed) {
+  if (changed) Invalidate();
 }
 
-void TVuziZadedara::SetBeginColor(gradient::TColor color) { Change(settings_.beginColor, color); }
-void TVuziZadedara::SetEndColor(gradient::TColor color) { Change(settings_.endColor, color); }
-void TVuziZadedara::SetGradientStyle(TGradientStyle style) { Change(settings_.style, style); }
-void TVuziZadedara::SetSteps(int steps) { Change(settings_.steps, steps); }
-void TVuziZadedara::SetCtl3D(bool ctl3D) { Change(settings_.ctl3D, ctl3D); }
-void TVuziZadedara::SetStartAngle(int startAngle) { Change(settings_.startAngle, startAngle); }
+void TVuziZadedara::SetBeginColor(gradient::TColor color) { Changed(picture_.SetBeginColor(color)); }
+void TVuziZadedara::SetEndColor(gradient::TColor color) { Changed(picture_.SetEndColor(color)); }
+void TVuziZadedara::SetGradientStyle(TGradientStyle style) { Changed(picture_.SetStyle(style)); }
+void TVuziZadedara::SetSteps(int steps) { Changed(picture_.SetSteps(steps)); }
+void TVuziZadedara::SetCtl3D(bool ctl3D) { Changed(picture_.SetCtl3D(ctl3D)); }
+void TVuziZadedara::SetStartAngle(int startAngle) { Changed(picture_.SetStartAngle(startAngle)); }
 
 void TVuziZadedara::DrawPicture(HDC bufferDC, int width, int height) {
   win::TSelectObject noOutline(bufferDC, GetStockObject(NULL_PEN));
-  for (const gradient::TGradientShape& shape : gradient::GradientShapes(settings_, width, height)) {
+  for (const gradient::TGradientShape& shape : gradient::GradientShapes(picture_.Settings(), width, height)) {
     // The top byte is no system colour flag here: colours are taken as plain numbers.
     const COLORREF rgb = shape.color & 0xFFFFFF;
     switch (shape.kind) {
@@ -61,7 +57,7 @@ void TVuziZadedara::Paint(HDC dc, const RECT& client) {
   const int height = client.bottom - client.top;
   if (width <= 0 || height <= 0) return;
   win::TMemoryDC bufferDC(dc);
-  if (redraw_ || !buffer_ || bufferWidth_ != width || bufferHeight_ != height) {
+  if (!buffer_ || picture_.NeedsRedraw(width, height)) {
     if (!buffer_ || bufferWidth_ != width || bufferHeight_ != height) {
       buffer_.Reset(CreateCompatibleBitmap(dc, width, height));
       bufferWidth_ = width;
@@ -69,7 +65,7 @@ void TVuziZadedara::Paint(HDC dc, const RECT& client) {
     }
     win::TSelectObject select(bufferDC.Get(), buffer_.Get());
     DrawPicture(bufferDC.Get(), width, height);
-    redraw_ = false;
+    picture_.Redrawn(width, height);
   }
   win::TSelectObject select(bufferDC.Get(), buffer_.Get());
   BitBlt(dc, client.left, client.top, width, height, bufferDC.Get(), 0, 0, SRCCOPY);
