@@ -57,7 +57,11 @@ TfrmMain::TfrmMain() : win::TForm(MainFormArgs()) {
   FormCreate();
 }
 
-TfrmMain::~TfrmMain() { FormDestroy(); }
+TfrmMain::~TfrmMain() {
+  // The wizard reads the configuration and the page: it goes while they still exist.
+  DestroyOwnedForms();
+  FormDestroy();
+}
 
 void TfrmMain::FormCreate() {
   CurrentPage = 0;

@@ -97,8 +97,12 @@ TForm::TForm(const TFormArgs& args)
 }
 
 TForm::~TForm() {
-  while (!ownedForms_.empty()) ownedForms_.pop_back();
+  DestroyOwnedForms();
   Application().UnregisterForm(this);
+}
+
+void TForm::DestroyOwnedForms() {
+  while (!ownedForms_.empty()) ownedForms_.pop_back();
 }
 
 void TForm::Show() {

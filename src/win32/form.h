@@ -78,6 +78,10 @@ class TForm : public TWinControl {
   // Runs `handler` when the window receives `message` (for private messages, WM_USER + n).
   void OnMessage(UINT message, std::function<void(WPARAM, LPARAM)> handler);
 
+  // Releases the adopted forms, last adopted first. A derived form whose owned forms read its
+  // members calls this first thing in its destructor.
+  void DestroyOwnedForms();
+
   // Keeps `form` alive as long as this form (for forms owned by this one).
   template <class T>
   T& AdoptForm(std::unique_ptr<T> form) {
