@@ -99,16 +99,42 @@ void LzhCompress(TCodingState& s) {
       WriteSymbol(m, out, LzhSymbolOfLength(step));
       WriteOffset(out, static_cast<unsigned>(finder.MatchPos()));
     }
-    int i = 0;
-    for (; i < step; ++i) {
-      const uint8_t c = ReadSourceByte(s);
-      if (s.EndOfSource) break;
+    // Takes in the next byte: the oldest position leaves, the window moves on by one.
+    auto advance = [&](uint8_t c) {
       finder.Delete(oldest);
       window[oldest] = c;
       if (oldest < kLzhMaxMatch - 1) window[oldest + kLzhWindowSize] = c;
       oldest = (oldest + 1) & kLzhWindowMask;
       r = (r + 1) & kLzhWindowMask;
-      finder.Insert(r);
+    };
+    int i = 0;
+    while (i < step) {
+      const uint8_t c = ReadSourceByte(s);
+      if (s.EndOfSource) break;
+      advance(c);
+      ++i;
+      if (i == step) {
+        finder.Insert(r);
+        break;
+      }
+      const uint8_t next = ReadSourceByte(s);
+      if (s.EndOfSource) {
+        finder.Insert(r);
+        break;
+      }
+      // Only the last position of a step needs its match, so two positions whose trees
+      // differ (with the next one to leave outside the first's tree) go in side by side.
+      const int first = r;
+      const int tree = finder.TreeOf(first);
+      if (finder.TreeOf((first + 1) & kLzhWindowMask) != tree && !finder.InTree(oldest, tree)) {
+        advance(next);
+        finder.InsertPair(first, r);
+      } else {
+        finder.Insert(first);
+        advance(next);
+        finder.Insert(r);
+      }
+      ++i;
     }
     // The source has ended: the look-ahead shrinks.
     for (; i < step; ++i) {

@@ -76,10 +76,10 @@ inline int DecodeSymbol(const LzhModel& m, LzhBitReader& in) {
 
 inline unsigned DecodeOffset(LzhBitReader& in) {
   in.Need(8);
-  const LzhOffsetCode upper = kLzhOffsetDecode[in.Peek(8)];
+  const LzhOffsetLookup upper = kLzhOffsetDecode[in.Peek(8)];
   const int n = upper.Length + kLzhOffsetLowBits;
   in.Need(n);
-  const unsigned offset = static_cast<unsigned>(upper.Code) << kLzhOffsetLowBits | (in.Peek(n) & 0x3F);
+  const unsigned offset = static_cast<unsigned>(upper.Upper) << kLzhOffsetLowBits | (in.Peek(n) & 0x3F);
   in.Skip(n);
   return offset;
 }

@@ -25,8 +25,8 @@ inline constexpr uint8_t kLzhWindowFill = 0x20;
 // space keeps a short source's strings apart from the space strings before it.
 inline constexpr uint8_t kLzhUnwrittenFill = 0x00;
 // Bytes 4096.. mirror bytes 0..58 for the encoder, so that any 60-byte string is contiguous;
-// the tail is slack for 8-byte loads at the last string.
-inline constexpr int kLzhWindowBytes = kLzhWindowSize + kLzhMaxMatch - 1 + 13;
+// the tail is slack for 16-byte loads that start inside the last string.
+inline constexpr int kLzhWindowBytes = kLzhWindowSize + kLzhMaxMatch - 1 + 21;
 
 inline constexpr int kLzhSymbolCount = 256 + kLzhMaxMatch - kLzhMinMatch + 1;  // 314
 inline constexpr int kLzhFirstLengthSymbol = 256;
@@ -144,9 +144,14 @@ constexpr std::array<LzhOffsetCode, kLzhOffsetCodeCount> MakeLzhOffsetCodes() {
 }
 inline constexpr auto kLzhOffsetCodes = MakeLzhOffsetCodes();
 
+struct LzhOffsetLookup {
+  uint8_t Upper;   // the upper six bits of the offset
+  uint8_t Length;  // of their code
+};
+
 // Inverse form: the next eight bits of the stream begin exactly one code.
-constexpr std::array<LzhOffsetCode, 256> MakeLzhOffsetDecodeTable() {
-  std::array<LzhOffsetCode, 256> table{};
+constexpr std::array<LzhOffsetLookup, 256> MakeLzhOffsetDecodeTable() {
+  std::array<LzhOffsetLookup, 256> table{};
   for (int u = 0; u < kLzhOffsetCodeCount; ++u) {
     const int span = 1 << (8 - kLzhOffsetCodes[u].Length);
     for (int b = kLzhOffsetCodes[u].Code; b < kLzhOffsetCodes[u].Code + span; ++b)

@@ -49,11 +49,11 @@ std::vector<Token> ParseTokens(const Bytes& packed, size_t size) {
     }
     unsigned first8 = 0;
     for (int i = 0; i < 8; ++i) first8 = first8 << 1 | bit();
-    const LzhOffsetCode upper = kLzhOffsetDecode[first8];
+    const LzhOffsetLookup upper = kLzhOffsetDecode[first8];
     bitPos -= 8 - upper.Length;
     unsigned low = 0;
     for (int i = 0; i < kLzhOffsetLowBits; ++i) low = low << 1 | bit();
-    tokens.push_back({LzhLengthOfSymbol(symbol), static_cast<int>(upper.Code * 64 + low), 0});
+    tokens.push_back({LzhLengthOfSymbol(symbol), static_cast<int>(upper.Upper * 64 + low), 0});
     produced += tokens.back().Length;
   }
   return tokens;

@@ -1,0 +1,43 @@
+// LzhExpand on any stream: it must produce Destsize bytes (the last match may run up to 59
+// past), never touch memory outside its tables, and leave no tables behind.
+//
+// Input: three bytes of Destsize (below 256 KB) and one byte with a shift that scales it down,
+// so that most runs are short, and with a report at which the progress handler cancels the
+// source; then the stream.
+#include <cstdint>
+#include <cstdlib>
+
+#include "compress/lzh_tables.h"
+#include "compress/run_method.h"
+#include "compress/stream.h"
+
+using namespace wendrix;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  constexpr size_t kHeader = 4;
+  if (size < kHeader) return 0;
+  const int32_t destSize = ((data[0] | data[1] << 8 | data[2] << 16) & 0x3FFFF) >> (data[3] >> 4);
+  const int cancelAtReport = data[3] & 7;  // 0: never; report 1 is RunMethod's own, before coding
+  int reports = 0;
+  TShowProgressEvent progress;
+  if (cancelAtReport != 0)
+    progress = [&](int32_t& percent) {
+      if (++reports >= cancelAtReport) percent = -1;
+    };
+
+  TCodingState state;
+  TReadOnlyMemoryStream in(data + kHeader, static_cast<int64_t>(size - kHeader));
+  TMemoryStream out;
+  int32_t checksum = 0;
+  RunMethod(state, &out, &in, static_cast<int32_t>(size - kHeader), destSize, kMethodLzh, checksum,
+            TCodingMode::Expand, false, 0, progress);
+  const size_t produced = out.Bytes().size();
+  if (cancelAtReport == 1) {
+    if (produced != 0) std::abort();  // cancelled before anything was coded
+  } else if (produced < static_cast<size_t>(destSize) ||
+             produced >= static_cast<size_t>(destSize) + (destSize ? kLzhMaxMatch : 1)) {
+    std::abort();
+  }
+  if (state.Lzh != nullptr) std::abort();
+  return 0;
+}
