@@ -50,7 +50,8 @@ class Scratch {
 // no step up.
 bool StaysBelowTarget(const std::string& name) {
   if (!name.empty() && (name[0] == '\\' || name[0] == '/')) return false;
-  if (name.size() >= 2 && name[1] == ':') return false;
+  const char first = name.empty() ? '\0' : static_cast<char>(name[0] | 0x20);
+  if (name.size() >= 2 && name[1] == ':' && first >= 'a' && first <= 'z') return false;
   size_t start = 0;
   for (;;) {
     const size_t end = name.find_first_of("\\/", start);
