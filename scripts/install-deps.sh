@@ -6,7 +6,7 @@ PKGS=(
   googletest libgtest-dev libbenchmark-dev
   clang llvm libclang-rt-dev
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64
-  wine64 fonts-wine xvfb xdotool imagemagick x11-utils
+  wine64 xvfb xdotool imagemagick x11-utils
   lhasa jlha-utils gzip hyperfine
 )
 missing=()
