@@ -5,6 +5,9 @@
 #   CASE: roundtrip METHOD | damaged | hostile | keys | usage | codec METHOD
 set -uo pipefail
 export LC_ALL=C
+# Under sanitizers a fault must not pass for the exit status 1 of a damaged archive.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=86"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}exitcode=86"
 WPAK=$1
 WORK=$2/$3${4:+-$4}
 CASE=$3
