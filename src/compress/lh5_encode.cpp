@@ -247,10 +247,6 @@ void LH5Encode(TCodingState& State) {
   t.BitBuf = 0;
   t.BitCount = 0;
   if (!finder.Start()) return;  // an empty source gives no output at all
-
-  t.MatchPos = 0;
-  t.MatchLen = 0;
-  finder.InsertPosition();
   const uint8_t* text = t.Window.get();
   while (t.Remaining > 0) {
     // Lazy by one position: a match is taken only if the next position's is not longer.

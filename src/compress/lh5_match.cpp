@@ -11,14 +11,17 @@ constexpr unsigned kLeafBase = kLH5WindowSize;  // leaves are text positions 8,1
 constexpr unsigned kRootBase = kLH5RootBase;
 constexpr unsigned kFirstInternalNode = 1;
 constexpr unsigned kLastInternalNode = kLH5WindowSize - 1;
-constexpr unsigned kHashStride = 16;
 constexpr uint16_t kPercolate = 0x8000;  // NodePos still to be carried up to the ancestors
 constexpr uint16_t kPosMask = 0x7FFF;
 // The previous position matched this much or more: the next search starts from the tree node
 // at that depth instead of the root.
 constexpr int kResumeMinMatch = 4;
 
-inline unsigned ChildHead(unsigned q, unsigned c) { return q + kHashStride * c + kLH5HashBase; }
+// The list of node q's child whose next byte is c. Children of one node never share a list, so
+// a search finds the one child wherever the lists put other nodes' children.
+inline unsigned ChildHead(unsigned q, unsigned c) {
+  return kLH5HashBase + (((q << 8 | c) * 0x9E3779B1u) >> (32 - kLH5HeadBits));
+}
 
 // Length of the common prefix of a and b, counted from `from` and at most `limit`.
 inline int CommonLength(const uint8_t* a, const uint8_t* b, int from, int limit) {
@@ -84,7 +87,11 @@ bool TLH5MatchFinder::Start() {
     }
     ++j;
   }
-  return t_.Remaining > 0;
+  if (t_.Remaining == 0) return false;
+  t_.MatchPos = 0;
+  t_.MatchLen = 0;
+  InsertPosition();
+  return true;
 }
 
 unsigned TLH5MatchFinder::FindChild(unsigned q, unsigned c) {
@@ -109,23 +116,25 @@ void TLH5MatchFinder::LinkChild(unsigned q, unsigned c, unsigned r) {
 
 void TLH5MatchFinder::SplitNode(unsigned old) {
   const unsigned node = static_cast<unsigned>(t_.FreeNode);
+  const unsigned curPos = static_cast<unsigned>(t_.CurPos);
+  const int matchLen = t_.MatchLen;
   TLH5Node& n = nodes_[node];
   TLH5Node& o = nodes_[old];
   t_.FreeNode = n.Next;
-  n.ChildCount = 0;
-  // The new node takes old's place in its list.
+  // The new node takes old's place in its list, then gets old and the new string as children.
   n.Prev = o.Prev;
   NextOf(o.Prev) = static_cast<uint16_t>(node);
   n.Next = o.Next;
   nodes_[o.Next].Prev = static_cast<uint16_t>(node);
   n.Parent = o.Parent;
-  n.Level = static_cast<uint16_t>(t_.MatchLen);
-  n.Pos = static_cast<uint16_t>(t_.CurPos);
-  LinkChild(node, text_[t_.MatchPos + t_.MatchLen], old);
-  LinkChild(node, text_[t_.CurPos + t_.MatchLen], static_cast<unsigned>(t_.CurPos));
+  n.Level = static_cast<uint16_t>(matchLen);
+  n.Pos = static_cast<uint16_t>(curPos);
+  n.ChildCount = 0;
+  LinkChild(node, text_[t_.MatchPos + matchLen], old);
+  LinkChild(node, text_[curPos + static_cast<unsigned>(matchLen)], curPos);
 }
 
-void TLH5MatchFinder::InsertPosition() {
+inline void TLH5MatchFinder::InsertPosition() {
   const int curPos = t_.CurPos;
   const uint8_t* const cur = text_ + curPos;
   int matchLen = t_.MatchLen;
@@ -203,7 +212,7 @@ void TLH5MatchFinder::InsertPosition() {
   old.Next = static_cast<uint16_t>(curPos);
 }
 
-void TLH5MatchFinder::DeletePosition() {
+inline void TLH5MatchFinder::DeletePosition() {
   const int curPos = t_.CurPos;
   TLH5Node& leaf = nodes_[curPos];
   if (leaf.Parent == 0) return;

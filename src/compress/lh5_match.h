@@ -17,15 +17,16 @@ class TLH5MatchFinder {
   TLH5MatchFinder(TCodingState& s, LH5Tables& t);
 
   // Empties the tree and reads the first 8,192 source bytes; returns false for an empty
-  // source. Then CurPos is the first position and Remaining the bytes from it to the end.
+  // source. Otherwise CurPos is the first position, Remaining the bytes from it to the end,
+  // and its string is in the tree with MatchPos and MatchLen set.
   bool Start();
-  // Inserts the string at CurPos and sets MatchPos and MatchLen to its longest match.
-  void InsertPosition();
   // Moves to the next position: slides the text and reads more source when due, drops the
   // string that falls out of the window and inserts the new one.
   void AdvancePosition();
 
  private:
+  // Inserts the string at CurPos and sets MatchPos and MatchLen to its longest match.
+  void InsertPosition();
   void InitMatchTree();
   unsigned FindChild(unsigned q, unsigned c);
   void LinkChild(unsigned q, unsigned c, unsigned r);

@@ -2,6 +2,7 @@
 // that must be refused before they lead outside an array.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -105,8 +106,8 @@ TEST(LH5Decode, ExpandsFormsTheEncoderNeverWrites) {
     SinglePreCode(s, 0);
     SingleCharCode(s, 'B');
     SinglePosCode(s, 0);
-    Bytes expected(65536, 'B');
-    expected.resize(70000, 0);
+    Bytes expected(70000, 0);
+    std::fill_n(expected.begin(), 65536, 'B');
     cases.push_back({"block size 0", s.bytes(), 70000, expected});
   }
   {
@@ -205,7 +206,9 @@ TEST(LH5Decode, EveryTruncationOfAStreamEndsCleanly) {
       Coded out = Decode(kMethodLH5, cut, size);
       ASSERT_GE(out.bytes.size(), source.size()) << n;
       ASSERT_LT(out.bytes.size(), source.size() + 256) << n;
-      if (n == packed.bytes.size()) EXPECT_TRUE(out.bytes == source);
+      if (n == packed.bytes.size()) {
+        EXPECT_TRUE(out.bytes == source);
+      }
     } catch (const ELZHBadDecodeTable&) {
     }
   }
