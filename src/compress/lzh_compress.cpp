@@ -65,7 +65,7 @@ void WriteOffset(LzhBitWriter& out, unsigned offset) {
 
 void LzhCompress(TCodingState& s) {
   LzhTablesGuard guard(s);
-  LzhAllocateTables(s, /*withTrees=*/true);
+  LzhAllocateTables(s, LzhRole::Encoder);
   LzhModel& m = s.Lzh->Model;
   uint8_t* const window = s.Lzh->Window;
   LzhStartModel(m);

@@ -1,5 +1,7 @@
 // The "LZH" decoder: walks the adaptive Huffman tree bit by bit for each symbol, reads an
 // offset for each match, and copies through the 4096-byte window.
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "compress/lzh.h"
@@ -9,8 +11,9 @@ namespace wendrix {
 namespace {
 
 inline uint64_t LoadBigEndian64(const uint8_t* p) {
-  uint64_t v = 0;
-  for (int i = 0; i < 8; ++i) v = v << 8 | p[i];
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
   return v;
 }
 
@@ -47,6 +50,8 @@ class LzhBitReader {
     return bit;
   }
 
+  int Count() const { return count_; }
+
   // The next n bits (1-32), which Need(n) has made available.
   unsigned Peek(int n) const { return static_cast<unsigned>(bits_ >> (64 - n)); }
   void Skip(int n) {
@@ -67,11 +72,93 @@ class LzhBitReader {
   int count_ = 0;
 };
 
-inline int DecodeSymbol(const LzhModel& m, LzhBitReader& in) {
-  int c = m.Child[kLzhRoot];
-  do c = m.Child[c + in.TakeBit()];
-  while (c < kLzhLeafBase);
-  return c - kLzhLeafBase;
+// The first levels of the code tree as a table: the next six bits give the position they
+// lead to (or the leaf that a shorter code reaches) and the positions on the way. Swaps that
+// near the root are rare (about one symbol in a hundred), so the table is rebuilt only when
+// one exchanges a position it was read from.
+class LzhTopLevels {
+ public:
+  static constexpr int kBits = 6;
+  struct Entry {
+    int16_t Path[kBits];  // the positions at depths 1..Length
+    int16_t Node;         // the position kBits deep, or a leaf (kLzhLeafBase + symbol)
+    uint8_t Length;       // bits that lead there
+  };
+
+  void Invalidate() { stale_ = true; }
+  void Watch(int c, int l) {
+    if (read_[c] | read_[l]) stale_ = true;
+  }
+  const Entry& Lookup(const LzhModel& m, unsigned bits) {
+    if (stale_) [[unlikely]] Rebuild(m);
+    return entries_[bits];
+  }
+
+ private:
+  void Rebuild(const LzhModel& m) {
+    for (int i = 0; i < readCount_; ++i) read_[readList_[i]] = false;
+    readCount_ = 0;
+    int16_t path[kBits] = {};
+    Fill(m, kLzhRoot, 0, 0, path);
+    stale_ = false;
+  }
+
+  // position is depth deep, reached by prefix; path holds the positions down to it.
+  void Fill(const LzhModel& m, int position, int depth, unsigned prefix, int16_t* path) {
+    if (depth == kBits) {
+      Set(prefix, 1, position, depth, path);
+      return;
+    }
+    read_[position] = true;
+    readList_[readCount_++] = static_cast<int16_t>(position);
+    const int c = m.Child[position];
+    if (c >= kLzhLeafBase) {
+      Set(prefix << (kBits - depth), 1u << (kBits - depth), c, depth, path);
+      return;
+    }
+    for (int bit = 0; bit < 2; ++bit) {
+      path[depth] = static_cast<int16_t>(c + bit);
+      Fill(m, c + bit, depth + 1, prefix << 1 | bit, path);
+    }
+  }
+
+  void Set(unsigned first, unsigned count, int node, int depth, const int16_t* path) {
+    Entry e;
+    std::copy(path, path + kBits, e.Path);
+    e.Node = static_cast<int16_t>(node);
+    e.Length = static_cast<uint8_t>(depth);
+    std::fill(entries_ + first, entries_ + first + count, e);
+  }
+
+  Entry entries_[1 << kBits] = {};
+  bool read_[kLzhNodeCount] = {};
+  int16_t readList_[1 << kBits] = {};
+  int readCount_ = 0;
+  bool stale_ = true;
+};
+
+// A code is read from the root towards its leaf, bit 0 choosing the first child. path gets
+// the positions from the root down to the leaf (room for kLzhNodeCount); returns how many.
+inline int DecodeSymbol(const LzhModel& m, LzhBitReader& in, LzhTopLevels& top, int16_t* path, int& symbol) {
+  path[0] = kLzhRoot;
+  int n = 1;
+  int c;
+  if (in.Count() >= LzhTopLevels::kBits) [[likely]] {
+    const LzhTopLevels::Entry& e = top.Lookup(m, in.Peek(LzhTopLevels::kBits));
+    in.Skip(e.Length);
+    std::memcpy(path + 1, e.Path, sizeof e.Path);
+    n += e.Length;
+    c = e.Node < kLzhLeafBase ? m.Child[e.Node] : e.Node;
+  } else {
+    c = m.Child[kLzhRoot];
+  }
+  while (c < kLzhLeafBase) {
+    const int position = c + static_cast<int>(in.TakeBit());
+    path[n++] = static_cast<int16_t>(position);
+    c = m.Child[position];
+  }
+  symbol = c - kLzhLeafBase;
+  return n;
 }
 
 inline unsigned DecodeOffset(LzhBitReader& in) {
@@ -84,43 +171,71 @@ inline unsigned DecodeOffset(LzhBitReader& in) {
   return offset;
 }
 
+inline void Copy8(uint8_t* to, const uint8_t* from) {
+  uint64_t v;
+  std::memcpy(&v, from, sizeof v);
+  std::memcpy(to, &v, sizeof v);
+}
+
+// WriteTargetByte for n bytes at from, eight at a time while the target block has room for
+// what that writes past the end (from must be readable that far too).
+inline void WriteTargetBytes(TCodingState& s, const uint8_t* from, int n) {
+  if (s.OutStop - s.OutPos >= n + 7) [[likely]] {
+    for (int k = 0; k < n; k += 8) Copy8(s.OutPos + k, from + k);
+    s.OutPos += n;
+    return;
+  }
+  for (int k = 0; k < n; ++k) WriteTargetByte(s, from[k]);
+}
+
 }  // namespace
 
 void LzhExpand(TCodingState& s, int32_t Destsize) {
   if (Destsize <= 0) return;
   LzhTablesGuard guard(s);
-  LzhAllocateTables(s, /*withTrees=*/false);
+  LzhAllocateTables(s, LzhRole::Decoder);
   LzhModel& m = s.Lzh->Model;
-  uint8_t* const window = s.Lzh->Window;
+  uint8_t* const history = s.Lzh->History;
   LzhStartModel(m);
-  std::memset(window, kLzhWindowFill, kLzhStartPos);
-  std::memset(window + kLzhStartPos, kLzhUnwrittenFill, kLzhWindowBytes - kLzhStartPos);
+  // The ring as it starts, oldest byte first: positions 4036-4095, then 0-4035.
+  std::memset(history, kLzhUnwrittenFill, kLzhWindowSize - kLzhStartPos);
+  std::memset(history + kLzhWindowSize - kLzhStartPos, kLzhWindowFill, kLzhStartPos);
 
   LzhBitReader in(s);
-  unsigned r = kLzhStartPos;
+  LzhTopLevels top;
+  int16_t path[kLzhNodeCount + LzhTopLevels::kBits];
+  int pos = kLzhWindowSize;  // where the next byte goes in history
   int64_t produced = 0;
   while (produced < Destsize) {
     in.TopUp();
-    const int symbol = DecodeSymbol(m, in);
-    LzhUpdateModel(m, symbol);
+    int symbol;
+    const int depth = DecodeSymbol(m, in, top, path, symbol);
+    if (m.Freq[kLzhRoot] == kLzhRebuildLimit) top.Invalidate();
+    LzhUpdateModelOnPath(m, symbol, path, depth, [&top](int c, int l) { top.Watch(c, l); });
     if (symbol < kLzhFirstLengthSymbol) {
       const uint8_t b = static_cast<uint8_t>(symbol);
+      history[pos++] = b;
       WriteTargetByte(s, b);
-      window[r] = b;
-      r = (r + 1) & kLzhWindowMask;
       ++produced;
-      continue;
+    } else {
+      const int length = LzhLengthOfSymbol(symbol);
+      const int distance = static_cast<int>(DecodeOffset(in)) + 1;
+      uint8_t* const to = history + pos;
+      const uint8_t* const from = to - distance;
+      if (distance >= 8) {
+        for (int k = 0; k < length; k += 8) Copy8(to + k, from + k);
+      } else {
+        // Closer than eight: byte by byte, repeating what it has just written.
+        for (int k = 0; k < length; ++k) to[k] = from[k];
+      }
+      WriteTargetBytes(s, to, length);
+      pos += length;
+      produced += length;
     }
-    // Byte by byte: a match closer than its length repeats what it has just written.
-    const int length = LzhLengthOfSymbol(symbol);
-    unsigned from = r - DecodeOffset(in) - 1;
-    for (int k = 0; k < length; ++k) {
-      const uint8_t b = window[from++ & kLzhWindowMask];
-      WriteTargetByte(s, b);
-      window[r] = b;
-      r = (r + 1) & kLzhWindowMask;
+    if (pos >= kLzhWindowSize + kLzhHistoryRun) [[unlikely]] {
+      std::memmove(history, history + pos - kLzhWindowSize, kLzhWindowSize);
+      pos = kLzhWindowSize;
     }
-    produced += length;
   }
 }
 

@@ -6,14 +6,16 @@
 
 namespace wendrix {
 
-void LzhAllocateTables(TCodingState& state, bool withTrees) {
+void LzhAllocateTables(TCodingState& state, LzhRole role) {
   state.Lzh = new LzhTables;
-  if (withTrees) state.Lzh->Trees = new LzhMatchTrees;
+  if (role == LzhRole::Encoder) state.Lzh->Trees = new LzhMatchTrees;
+  else state.Lzh->History = new uint8_t[kLzhHistoryBytes];
 }
 
 void LzhReleaseBuffers(TCodingState& state) {
   if (!state.Lzh) return;
   delete state.Lzh->Trees;
+  delete[] state.Lzh->History;
   delete state.Lzh;
   state.Lzh = nullptr;
 }

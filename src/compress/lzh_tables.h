@@ -6,6 +6,7 @@
 // update it after every symbol and rebuild it at the same symbol, so they stay in lock-step.
 #pragma once
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -50,16 +51,23 @@ struct LzhModel {
 
 struct LzhMatchTrees;  // compress/lzh_match_finder.h, the encoder's
 
-// One allocation per call: the model and window side by side keep the decoder's working set
-// in a few kilobytes.
+// The decoder keeps the window as a straight run instead of a ring: the last 4096 bytes, then
+// what is being produced, slid back every kLzhHistoryRun bytes. A match then copies without
+// wrapping, eight bytes at a time; the slack takes what such a copy writes past its end.
+inline constexpr int kLzhHistoryRun = 32768;
+inline constexpr int kLzhHistoryBytes = kLzhWindowSize + kLzhHistoryRun + kLzhMaxMatch + 16;
+
 struct LzhTables {
   LzhModel Model;
-  alignas(64) uint8_t Window[kLzhWindowBytes];
-  LzhMatchTrees* Trees = nullptr;
+  alignas(64) uint8_t Window[kLzhWindowBytes];  // the encoder's ring
+  LzhMatchTrees* Trees = nullptr;               // the encoder's
+  uint8_t* History = nullptr;                   // the decoder's, kLzhHistoryBytes
 };
 
-// Allocates the tables (and the match finder's trees when withTrees) into state.Lzh.
-void LzhAllocateTables(TCodingState& state, bool withTrees);
+enum class LzhRole { Decoder, Encoder };
+
+// Allocates the tables for the role into state.Lzh.
+void LzhAllocateTables(TCodingState& state, LzhRole role);
 // Frees whatever is allocated and leaves state.Lzh nil; safe after a partial allocation.
 void LzhReleaseBuffers(TCodingState& state);
 
@@ -82,40 +90,81 @@ void LzhRebuildModel(LzhModel& model);
 inline void LzhStartModel(TCodingState& state) { LzhStartModel(state.Lzh->Model); }
 inline void LzhRebuildModel(TCodingState& state) { LzhRebuildModel(state.Lzh->Model); }
 
-// Counts one occurrence of symbol. Each node on the way up moves past the nodes whose
-// frequency it now exceeds, which keeps the frequencies in node order.
-inline void LzhUpdateModel(LzhModel& m, int symbol) {
-  if (m.Freq[kLzhRoot] == kLzhRebuildLimit) LzhRebuildModel(m);
-  int c = m.Parent[kLzhLeafBase + symbol];
+struct LzhNoSwapWatch {
+  void operator()(int, int) const {}
+};
+
+// The node at position c has just counted up to k: it moves to the last position still
+// holding k - 1, exchanging contents (count and what hangs below) with the node there. The
+// positions keep their parents. Returns the new position.
+template <class OnSwap>
+inline int LzhMoveUp(LzhModel& m, int c, uint16_t k, OnSwap& onSwap) {
+  // Nodes c+1..l all hold k-1; find the last of them, four at a time: the first lane that
+  // differs from k-1 in a group of four ends the run.
+  const uint16_t old = static_cast<uint16_t>(k - 1);
+  const uint64_t four = old * 0x0001000100010001ull;
+  int l = c + 1;
+  for (;;) {
+    uint64_t next;
+    std::memcpy(&next, &m.Freq[l + 1], sizeof next);
+    if (const uint64_t differ = next ^ four) {
+      l += (std::endian::native == std::endian::little ? std::countr_zero(differ) : std::countl_zero(differ)) / 16;
+      break;
+    }
+    l += 4;
+  }
+
+  onSwap(c, l);
+  m.Freq[c] = old;
+  m.Freq[l] = k;
+  const int i = m.Child[c];
+  m.Parent[i] = static_cast<int16_t>(l);
+  if (i < kLzhLeafBase) m.Parent[i + 1] = static_cast<int16_t>(l);
+  const int j = m.Child[l];
+  m.Child[l] = static_cast<int16_t>(i);
+  m.Parent[j] = static_cast<int16_t>(c);
+  if (j < kLzhLeafBase) m.Parent[j + 1] = static_cast<int16_t>(c);
+  m.Child[c] = static_cast<int16_t>(j);
+  return l;
+}
+
+// Counts one up at position c and at every position above it, moving nodes as needed.
+template <class OnSwap>
+inline void LzhCountUpFrom(LzhModel& m, int c, OnSwap& onSwap) {
   do {
     const uint16_t k = ++m.Freq[c];
-    if (k > m.Freq[c + 1]) {
-      // Nodes c+1..l all hold k-1; find the last of them, four at a time where it pays.
-      const uint16_t old = static_cast<uint16_t>(k - 1);
-      const uint64_t four = old * 0x0001000100010001ull;
-      int l = c + 1;
-      for (;;) {
-        uint64_t next;
-        std::memcpy(&next, &m.Freq[l + 1], sizeof next);
-        if (next != four) break;
-        l += 4;
-      }
-      while (m.Freq[l + 1] == old) ++l;
-
-      m.Freq[c] = old;
-      m.Freq[l] = k;
-      const int i = m.Child[c];
-      m.Parent[i] = static_cast<int16_t>(l);
-      if (i < kLzhLeafBase) m.Parent[i + 1] = static_cast<int16_t>(l);
-      const int j = m.Child[l];
-      m.Child[l] = static_cast<int16_t>(i);
-      m.Parent[j] = static_cast<int16_t>(c);
-      if (j < kLzhLeafBase) m.Parent[j + 1] = static_cast<int16_t>(c);
-      m.Child[c] = static_cast<int16_t>(j);
-      c = l;
-    }
+    if (k > m.Freq[c + 1]) c = LzhMoveUp(m, c, k, onSwap);
     c = m.Parent[c];
   } while (c != 0);
+}
+
+// Counts one occurrence of symbol. Each node on the way up moves past the nodes whose
+// frequency it now exceeds, which keeps the frequencies in node order. onSwap(c, l) hears of
+// every exchange of two positions' contents.
+template <class OnSwap = LzhNoSwapWatch>
+inline void LzhUpdateModel(LzhModel& m, int symbol, OnSwap&& onSwap = {}) {
+  if (m.Freq[kLzhRoot] == kLzhRebuildLimit) LzhRebuildModel(m);
+  LzhCountUpFrom(m, m.Parent[kLzhLeafBase + symbol], onSwap);
+}
+
+// The same for a caller that knows the positions from the root (path[0]) down to the
+// symbol's leaf (path[length - 1]): until the first move, the way up needs no parent lookups.
+template <class OnSwap>
+inline void LzhUpdateModelOnPath(LzhModel& m, int symbol, const int16_t* path, int length, OnSwap&& onSwap) {
+  if (m.Freq[kLzhRoot] == kLzhRebuildLimit) {
+    LzhRebuildModel(m);
+    LzhCountUpFrom(m, m.Parent[kLzhLeafBase + symbol], onSwap);
+    return;
+  }
+  for (int j = length - 1; j >= 0; --j) {
+    const int c = path[j];
+    const uint16_t k = ++m.Freq[c];
+    if (k > m.Freq[c + 1]) [[unlikely]] {
+      const int above = m.Parent[LzhMoveUp(m, c, k, onSwap)];
+      if (above != 0) LzhCountUpFrom(m, above, onSwap);
+      return;
+    }
+  }
 }
 inline void LzhUpdateModel(TCodingState& state, int symbol) { LzhUpdateModel(state.Lzh->Model, symbol); }
 
