@@ -64,8 +64,11 @@ walk() {
   e2e_wait 10 setup_confirm_up || e2e_fail "Next on the destination page asked nothing"
   step 05-create-question "question whether to create the destination"
 
+  local creation_box
+  creation_box=$(e2e_field "$SETUP_CONFIRM" hwnd)
   e2e_key alt+y
-  e2e_wait 10 setup_confirm_gone || e2e_fail "Yes did not close the creation question"
+  # The backup question comes up in a box of the same caption.
+  e2e_wait 10 setup_confirm_replaced "$creation_box" || e2e_fail "Yes did not close the creation question"
   e2e_wait 10 setup_confirm_up || e2e_fail "no backup question came"
   step 06-backup-question "backup question"
 

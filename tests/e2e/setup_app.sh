@@ -116,6 +116,8 @@ setup_wait_page() {
 }
 
 setup_confirm_up() { setup_snapshot; [ -n "$SETUP_CONFIRM" ]; }
+# The box with this window handle is gone (another one may already be up in its place).
+setup_confirm_replaced() { setup_snapshot; [ "$(e2e_field "$SETUP_CONFIRM" hwnd)" != "$1" ]; }
 setup_confirm_gone() { setup_snapshot; [ -z "$SETUP_CONFIRM" ]; }
 setup_browse_up() { setup_snapshot; [ -n "$SETUP_BROWSE" ]; }
 setup_browse_gone() { setup_snapshot; [ -z "$SETUP_BROWSE" ]; }

@@ -41,11 +41,13 @@ test_missing_destination_yes_to_finish() {
   setup_wait_page 10 destination
   e2e_key Return
   setup_expect_confirm "$(creation_question "$DEFAULT_DESTINATION")"
+  local creation_box
+  creation_box=$(e2e_field "$SETUP_CONFIRM" hwnd)
   e2e_key alt+y
+  e2e_wait 10 setup_confirm_replaced "$creation_box" || e2e_fail "Yes did not close the creation question"
   e2e_wait 10 destination_created || e2e_fail "Yes did not create $DEFAULT_DESTINATION"
 
   # The wizard hides while the installation asks about backups.
-  e2e_wait 10 setup_confirm_up || e2e_fail "no backup question after the destination was created"
   setup_expect_confirm "$BACKUP_QUESTION"
   [ "$(setup_page)" = hidden ] || e2e_fail "the wizard is still shown during the backup question"
   e2e_screenshot 07-backup-question >/dev/null
