@@ -122,7 +122,7 @@ e2e_build_tools() {
   for name in probe fixture; do
     kind=-mconsole; [ "$name" = fixture ] && kind=-mwindows
     local src=$E2E_SOURCES/$name/$name.cpp out=$E2E_TOOLS/$name.exe
-    if [ ! -f "$out" ] || [ "$src" -nt "$out" ]; then
+    if [ ! -f "$out" ] || [ "$src" -nt "$out" ] || [ "${BASH_SOURCE[0]}" -nt "$out" ]; then
       x86_64-w64-mingw32-g++ -std=c++20 -O1 -Wall -Wextra -Werror -static "$kind" -o "$out" "$src" -lgdi32 ||
         { e2e_log "cannot build $name.exe"; return 1; }
     fi
