@@ -146,11 +146,11 @@ void TApplication::HandleUnknownException() {
   HandleException(std::runtime_error("Unknown error"));
 }
 
-HFONT TApplication::Font(const TFontSpec& spec) {
-  auto key = std::make_tuple(std::string(spec.name ? spec.name : ""), spec.height, spec.bold, spec.italic);
+HFONT TApplication::Font(const TFontSpec& want) {
+  auto key = std::make_tuple(std::string(want.name ? want.name : ""), want.height, want.bold, want.italic);
   auto found = fonts_.find(key);
   if (found != fonts_.end()) return found->second.Get();
-  HFONT font = CreateFontA(-spec.height, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, spec.italic, FALSE, FALSE,
+  HFONT font = CreateFontA(-want.height, 0, 0, 0, want.bold ? FW_BOLD : FW_NORMAL, want.italic, FALSE, FALSE,
                            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                            DEFAULT_PITCH | FF_DONTCARE, std::get<0>(key).c_str());
   return fonts_.emplace(key, TFontHandle(font)).first->second.Get();

@@ -61,7 +61,7 @@ class TApplication {
   void DestroyForms();
 
   // A font for the given description, created on first use and kept until exit.
-  HFONT Font(const TFontSpec& spec);
+  HFONT Font(const TFontSpec& want);
 
   // Bookkeeping of live forms (called by TForm).
   void RegisterForm(TForm* form);
