@@ -12,7 +12,7 @@ constexpr int kMaxSymbolBits = kLH5MaxCodeLen + kLH5MaxCodeLen + (kLH5PosCount -
 // The window is kept as a straight run of text whose last 8,192 bytes are the history; when
 // the position passes kSlideAt the history moves back to the start in one piece.
 constexpr int kHistoryStart = kLH5WindowSize;
-constexpr int kSlideAt = 2 * kLH5WindowSize;
+constexpr int kSlideAt = kLH5DecoderSlideAt;
 constexpr int kWordCopyMinDistance = 8;
 
 // Target bytes, written straight into the coding state's buffer while it has room before

@@ -5,7 +5,7 @@ namespace wendrix {
 void AllocLH5Tables(TCodingState& State, bool ForEncoder) {
   FreeLH5Tables(State);
   auto t = std::make_unique<LH5Tables>();
-  t->Window.reset(new uint8_t[kLH5WindowArraySize + kLH5WindowSlack]);
+  t->Window.reset(new uint8_t[ForEncoder ? kLH5WindowArraySize + kLH5WindowSlack : kLH5DecoderWindowSize]);
   t->TreeLeft.reset(new uint16_t[kLH5TreeNodes]);
   t->TreeRight.reset(new uint16_t[kLH5TreeNodes]);
   t->AuxTable.reset(new uint16_t[kLH5AuxTableSize]);

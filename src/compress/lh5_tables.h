@@ -38,6 +38,10 @@ inline constexpr int kLH5TextSize = 2 * kLH5WindowSize + kLH5MaxMatch;  // 16,64
 inline constexpr int kLH5WindowArraySize = kLH5TextSize + 1;
 // Room past the text for copies that move whole machine words.
 inline constexpr int kLH5WindowSlack = 16;
+// The decoder keeps its history as a straight run of text and moves the last 8,192 bytes back
+// to the start when the position passes this point: the larger, the rarer the move.
+inline constexpr int kLH5DecoderSlideAt = 64 * 1024;
+inline constexpr int kLH5DecoderWindowSize = kLH5DecoderSlideAt + kLH5MaxMatch + kLH5WindowSlack;
 
 // Encoder: text positions and match-finder node numbers.
 inline constexpr int kLH5FirstPos = kLH5WindowSize + kLH5MaxMatch;  // 8,448
