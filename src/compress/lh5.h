@@ -1,4 +1,5 @@
-// The "LH5" method: LZ77 over an 8192-byte window with static Huffman codes per block.
+// The "LH5" method: LZ77 over an 8192-byte window with static Huffman codes per block; the
+// stream is the -lh5- method of the LHA archiver.
 #pragma once
 #include <cstdint>
 
@@ -6,10 +7,15 @@
 
 namespace wendrix {
 
-// Expands ExpandedSize bytes (the last match may run past it). Raises ELZHBadDecodeTable on
-// code tables the stream cannot hold; never reads or writes outside its tables.
+// Expands ExpandedSize bytes (the last match may run past it; 0 reads and writes nothing).
+// Reads only through the coding state's source, taking no byte before a byte-at-a-time reader
+// would; past the end of the source every bit is 0, so a short stream gives wrong bytes that
+// the caller's checksum reports. Raises ELZHBadDecodeTable on code tables the stream cannot
+// hold (lengths over 16, an incomplete or overfull code, counts or runs past an alphabet, a
+// code without symbols that is used); never reads or writes outside its tables.
 void LH5Decode(TCodingState& state, int32_t ExpandedSize);
-// Codes the whole source. Raises EUnableToCompress through WriteTargetByte.
+// Codes the whole source (an empty one to nothing at all). Raises EUnableToCompress through
+// WriteTargetByte when the output would pass the coding state's limit.
 void LH5Encode(TCodingState& state);
 
 }  // namespace wendrix
