@@ -27,7 +27,7 @@ build_one() {  # arch toolchain-file build-dir output-name objdump
   echo "--- setup for $arch"
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DWENDRIX_TESTS=OFF -DWENDRIX_WERROR=ON
-  cmake --build "$dir" -j "$JOBS" --target setup
+  cmake --build "$dir" -j "$JOBS"  # everything: the setup, wpak.exe and the libraries
   mkdir -p "$OUT/bin"
   cp "$dir/bin/setup.exe" "$OUT/bin/$output"
   check_imports "$objdump" "$OUT/bin/$output"
