@@ -73,16 +73,15 @@ class LzhBitReader {
 };
 
 // The first levels of the code tree as a table: the next six bits give the position they
-// lead to (or the leaf that a shorter code reaches) and the positions on the way. Swaps that
-// near the root are rare (about one symbol in a hundred), so the table is rebuilt only when
-// one exchanges a position it was read from.
+// lead to, or the leaf that a shorter code reaches. Swaps that near the root are rare (about
+// one symbol in a hundred), so the table is rebuilt only when one exchanges a position it
+// was read from.
 class LzhTopLevels {
  public:
   static constexpr int kBits = 6;
   struct Entry {
-    int16_t Path[kBits];  // the positions at depths 1..Length
-    int16_t Node;         // the position kBits deep, or a leaf (kLzhLeafBase + symbol)
-    uint8_t Length;       // bits that lead there
+    int16_t Node;    // the position kBits deep, or a leaf (kLzhLeafBase + symbol)
+    uint8_t Length;  // bits that lead there
   };
 
   void Invalidate() { stale_ = true; }
@@ -98,36 +97,27 @@ class LzhTopLevels {
   void Rebuild(const LzhModel& m) {
     for (int i = 0; i < readCount_; ++i) read_[readList_[i]] = false;
     readCount_ = 0;
-    int16_t path[kBits] = {};
-    Fill(m, kLzhRoot, 0, 0, path);
+    Fill(m, kLzhRoot, 0, 0);
     stale_ = false;
   }
 
-  // position is depth deep, reached by prefix; path holds the positions down to it.
-  void Fill(const LzhModel& m, int position, int depth, unsigned prefix, int16_t* path) {
+  // position is depth deep, reached by prefix.
+  void Fill(const LzhModel& m, int position, int depth, unsigned prefix) {
     if (depth == kBits) {
-      Set(prefix, 1, position, depth, path);
+      entries_[prefix] = {static_cast<int16_t>(position), static_cast<uint8_t>(kBits)};
       return;
     }
     read_[position] = true;
     readList_[readCount_++] = static_cast<int16_t>(position);
     const int c = m.Child[position];
     if (c >= kLzhLeafBase) {
-      Set(prefix << (kBits - depth), 1u << (kBits - depth), c, depth, path);
+      const unsigned first = prefix << (kBits - depth);
+      std::fill(entries_ + first, entries_ + first + (1u << (kBits - depth)),
+                Entry{static_cast<int16_t>(c), static_cast<uint8_t>(depth)});
       return;
     }
-    for (int bit = 0; bit < 2; ++bit) {
-      path[depth] = static_cast<int16_t>(c + bit);
-      Fill(m, c + bit, depth + 1, prefix << 1 | bit, path);
-    }
-  }
-
-  void Set(unsigned first, unsigned count, int node, int depth, const int16_t* path) {
-    Entry e;
-    std::copy(path, path + kBits, e.Path);
-    e.Node = static_cast<int16_t>(node);
-    e.Length = static_cast<uint8_t>(depth);
-    std::fill(entries_ + first, entries_ + first + count, e);
+    Fill(m, c, depth + 1, prefix << 1);
+    Fill(m, c + 1, depth + 1, prefix << 1 | 1);
   }
 
   Entry entries_[1 << kBits] = {};
@@ -137,28 +127,18 @@ class LzhTopLevels {
   bool stale_ = true;
 };
 
-// A code is read from the root towards its leaf, bit 0 choosing the first child. path gets
-// the positions from the root down to the leaf (room for kLzhNodeCount); returns how many.
-inline int DecodeSymbol(const LzhModel& m, LzhBitReader& in, LzhTopLevels& top, int16_t* path, int& symbol) {
-  path[0] = kLzhRoot;
-  int n = 1;
+// A code is read from the root towards its leaf, bit 0 choosing the first child.
+inline int DecodeSymbol(const LzhModel& m, LzhBitReader& in, LzhTopLevels& top) {
   int c;
   if (in.Count() >= LzhTopLevels::kBits) [[likely]] {
-    const LzhTopLevels::Entry& e = top.Lookup(m, in.Peek(LzhTopLevels::kBits));
+    const LzhTopLevels::Entry e = top.Lookup(m, in.Peek(LzhTopLevels::kBits));
     in.Skip(e.Length);
-    std::memcpy(path + 1, e.Path, sizeof e.Path);
-    n += e.Length;
     c = e.Node < kLzhLeafBase ? m.Child[e.Node] : e.Node;
   } else {
     c = m.Child[kLzhRoot];
   }
-  while (c < kLzhLeafBase) {
-    const int position = c + static_cast<int>(in.TakeBit());
-    path[n++] = static_cast<int16_t>(position);
-    c = m.Child[position];
-  }
-  symbol = c - kLzhLeafBase;
-  return n;
+  while (c < kLzhLeafBase) c = m.Child[c + in.TakeBit()];
+  return c - kLzhLeafBase;
 }
 
 inline unsigned DecodeOffset(LzhBitReader& in) {
@@ -203,15 +183,13 @@ void LzhExpand(TCodingState& s, int32_t Destsize) {
 
   LzhBitReader in(s);
   LzhTopLevels top;
-  int16_t path[kLzhNodeCount + LzhTopLevels::kBits];
   int pos = kLzhWindowSize;  // where the next byte goes in history
   int64_t produced = 0;
   while (produced < Destsize) {
     in.TopUp();
-    int symbol;
-    const int depth = DecodeSymbol(m, in, top, path, symbol);
+    const int symbol = DecodeSymbol(m, in, top);
     if (m.Freq[kLzhRoot] == kLzhRebuildLimit) top.Invalidate();
-    LzhUpdateModelOnPath(m, symbol, path, depth, [&top](int c, int l) { top.Watch(c, l); });
+    LzhUpdateModel(m, symbol, [&top](int c, int l) { top.Watch(c, l); });
     if (symbol < kLzhFirstLengthSymbol) {
       const uint8_t b = static_cast<uint8_t>(symbol);
       history[pos++] = b;

@@ -147,25 +147,6 @@ inline void LzhUpdateModel(LzhModel& m, int symbol, OnSwap&& onSwap = {}) {
   LzhCountUpFrom(m, m.Parent[kLzhLeafBase + symbol], onSwap);
 }
 
-// The same for a caller that knows the positions from the root (path[0]) down to the
-// symbol's leaf (path[length - 1]): until the first move, the way up needs no parent lookups.
-template <class OnSwap>
-inline void LzhUpdateModelOnPath(LzhModel& m, int symbol, const int16_t* path, int length, OnSwap&& onSwap) {
-  if (m.Freq[kLzhRoot] == kLzhRebuildLimit) {
-    LzhRebuildModel(m);
-    LzhCountUpFrom(m, m.Parent[kLzhLeafBase + symbol], onSwap);
-    return;
-  }
-  for (int j = length - 1; j >= 0; --j) {
-    const int c = path[j];
-    const uint16_t k = ++m.Freq[c];
-    if (k > m.Freq[c + 1]) [[unlikely]] {
-      const int above = m.Parent[LzhMoveUp(m, c, k, onSwap)];
-      if (above != 0) LzhCountUpFrom(m, above, onSwap);
-      return;
-    }
-  }
-}
 inline void LzhUpdateModel(TCodingState& state, int symbol) { LzhUpdateModel(state.Lzh->Model, symbol); }
 
 // The offset prefix code: the upper six bits u of a 12-bit offset get a canonical code of 3 to
