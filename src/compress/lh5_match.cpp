@@ -284,9 +284,6 @@ void TLH5MatchFinder::Slide() {
 void TLH5MatchFinder::AdvancePosition() {
   --t_.Remaining;
   if (++t_.CurPos == kLH5SlidePos) Slide();
-  // The next position's leaf and its parent are the next deletion's first stops: fetch them
-  // while this position is worked on.
-  __builtin_prefetch(&nodes_[nodes_[t_.CurPos + 1].Parent]);
   DeletePosition();
   InsertPosition();
 }

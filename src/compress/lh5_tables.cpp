@@ -11,7 +11,7 @@ void AllocLH5Tables(TCodingState& State, bool ForEncoder) {
   t->AuxTable.reset(new uint16_t[kLH5AuxTableSize]);
   t->CharLen.reset(new uint8_t[kLH5CharLenSize]);
   if (ForEncoder) {
-    t->Nodes.reset(new TLH5Node[kLH5NodeCount + 1]);  // one more for a prefetch past the end
+    t->Nodes.reset(new TLH5Node[kLH5NodeCount]);
     t->ChildHeads.reset(new uint16_t[kLH5HeadCount]);
     t->SymBuf.reset(new uint8_t[kLH5SymBufSize]);
     t->CharFreq.reset(new uint16_t[kLH5FreqSize]);
