@@ -7,11 +7,15 @@
 
 namespace wendrix {
 
-// Expands exactly Destsize bytes (the last match may run past it). Never raises on damaged
-// input and never reads or writes outside its tables: a damaged stream gives wrong bytes
-// that the caller's checksum reports; a short one reads as zero bits.
+// Expands Destsize bytes through WriteTargetByte (the last match may run up to 59 past it);
+// Destsize 0 reads and writes nothing. The stream carries no length of its own. Never raises
+// on damaged input and never reads or writes outside its tables: a damaged stream gives wrong
+// bytes that the caller's checksum reports; a short one reads as zero bits. Only exceptions
+// of the byte I/O (stream errors, the progress handler) leave it, after its tables are freed.
 void LzhExpand(TCodingState& state, int32_t Destsize);
-// Codes the whole source. Raises EUnableToCompress through WriteTargetByte.
+// Codes the whole source (nothing at all for an empty one); the caller records its size.
+// Raises EUnableToCompress through WriteTargetByte when the output passes the limit; the
+// tables are freed on every way out.
 void LzhCompress(TCodingState& state);
 
 }  // namespace wendrix
