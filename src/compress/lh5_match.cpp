@@ -53,6 +53,7 @@ void TLH5MatchFinder::InitMatchTree() {
     nodes_[r].Level = 1;
     nodes_[r].Pos = 0;
     nodes_[r].ChildCount = 0;
+    nodes_[r].ChildXor = 0;
   }
   for (unsigned i = kLeafBase; i < kLeafBase + kLH5WindowSize; ++i) nodes_[i].Parent = 0;
   t_.FreeNode = kFirstInternalNode;
@@ -112,6 +113,7 @@ void TLH5MatchFinder::LinkChild(unsigned q, unsigned c, unsigned r) {
   n.Parent = static_cast<uint16_t>(q);
   nodes_[first].Prev = static_cast<uint16_t>(r);
   ++nodes_[q].ChildCount;
+  nodes_[q].ChildXor ^= static_cast<uint16_t>(r);
 }
 
 void TLH5MatchFinder::SplitNode(unsigned old) {
@@ -130,6 +132,8 @@ void TLH5MatchFinder::SplitNode(unsigned old) {
   n.Level = static_cast<uint16_t>(matchLen);
   n.Pos = static_cast<uint16_t>(curPos);
   n.ChildCount = 0;
+  n.ChildXor = 0;
+  nodes_[o.Parent].ChildXor ^= static_cast<uint16_t>(old ^ node);
   LinkChild(node, text_[t_.MatchPos + matchLen], old);
   LinkChild(node, text_[curPos + static_cast<unsigned>(matchLen)], curPos);
 }
@@ -208,6 +212,7 @@ inline void TLH5MatchFinder::InsertPosition() {
   n.Next = old.Next;
   nodes_[old.Next].Prev = static_cast<uint16_t>(curPos);
   n.Parent = static_cast<uint16_t>(q);
+  nodes_[q].ChildXor ^= static_cast<uint16_t>(r ^ static_cast<unsigned>(curPos));
   old.Parent = 0;
   old.Next = static_cast<uint16_t>(curPos);
 }
@@ -222,6 +227,7 @@ inline void TLH5MatchFinder::DeletePosition() {
   leaf.Parent = 0;
   TLH5Node& gone = nodes_[r];
   --gone.ChildCount;
+  gone.ChildXor ^= static_cast<uint16_t>(curPos);
   if (r >= kLeafBase || gone.ChildCount > 1) return;
 
   // r is left with one child and goes; its recent position is carried up to the ancestors.
@@ -242,7 +248,8 @@ inline void TLH5MatchFinder::DeletePosition() {
     if (u > s) s = u;
     nodes_[q].Pos = static_cast<uint16_t>(s | kLeafBase | kPercolate);
   }
-  const unsigned child = FindChild(r, text_[t + gone.Level]);
+  const unsigned child = gone.ChildXor;  // the one child left
+  nodes_[gone.Parent].ChildXor ^= static_cast<uint16_t>(r ^ child);
   TLH5Node& c = nodes_[child];
   NextOf(c.Prev) = c.Next;
   nodes_[c.Next].Prev = c.Prev;

@@ -59,7 +59,7 @@ inline constexpr int kLH5PosFreqSize = 2 * kLH5PosCount;
 inline constexpr int kLH5EndPadBits = 7;
 
 // The match finder's fields of one node number (see lh5_match.h): roots and internal nodes use
-// Level, ChildCount and Pos; internal nodes and leaves use Parent, Prev and Next. Kept together,
+// Level, ChildCount, ChildXor and Pos; internal nodes and leaves use Parent, Prev and Next. Kept together,
 // so that visiting a node costs one cache line rather than one per field; no byte-sized field,
 // so that stores to nodes cannot alias the finder's other state.
 struct TLH5Node {
@@ -69,7 +69,8 @@ struct TLH5Node {
   uint16_t Pos;
   uint16_t Level;
   uint16_t ChildCount;
-  uint16_t Unused[2];
+  uint16_t ChildXor;  // the children's numbers XORed: the last child, once only one is left
+  uint16_t Unused;
 };
 static_assert(sizeof(TLH5Node) == 16);
 
