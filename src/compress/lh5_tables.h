@@ -59,9 +59,9 @@ inline constexpr int kLH5PosFreqSize = 2 * kLH5PosCount;
 inline constexpr int kLH5EndPadBits = 7;
 
 // The match finder's fields of one node number (see lh5_match.h): roots and internal nodes use
-// Level, ChildCount, ChildXor and Pos; internal nodes and leaves use Parent, Prev and Next. Kept together,
-// so that visiting a node costs one cache line rather than one per field; no byte-sized field,
-// so that stores to nodes cannot alias the finder's other state.
+// Level, ChildCount, ChildXor and Pos; internal nodes and leaves use Parent, Prev and Next.
+// Kept together, so that visiting a node costs one cache line rather than one per field; no
+// byte-sized field, so that stores to nodes cannot alias the finder's other state.
 struct TLH5Node {
   uint16_t Parent;
   uint16_t Prev;  // a node number, or a child-list head number for the first of a list
@@ -75,7 +75,8 @@ struct TLH5Node {
 static_assert(sizeof(TLH5Node) == 16);
 
 struct LH5Tables {
-  // Both directions.
+  // Both directions. Window: the encoder's text (two windows and the look-ahead), or the
+  // decoder's history (kLH5DecoderWindowSize bytes).
   std::unique_ptr<uint8_t[]> Window;
   std::unique_ptr<uint16_t[]> TreeLeft;
   std::unique_ptr<uint16_t[]> TreeRight;

@@ -31,7 +31,7 @@ class TReader {
   }
   std::string Str(size_t pos, size_t n) const {
     Need(pos, n);
-    return std::string(bytes_.begin() + static_cast<std::ptrdiff_t>(pos), bytes_.begin() + static_cast<std::ptrdiff_t>(pos + n));
+    return std::string(reinterpret_cast<const char*>(bytes_.data() + pos), n);
   }
   uint8_t At(size_t pos) const { return static_cast<uint8_t>(LE(pos, 1)); }
 
