@@ -32,9 +32,12 @@ class TLH5Output {
     }
     PutSlow(b);
   }
+  // Copies n bytes (at most a match) from p, which may be read up to 7 bytes past its end.
   void PutBlock(const uint8_t* p, int n) {
-    if (stop_ - pos_ >= n) [[likely]] {
-      std::memcpy(pos_, p, static_cast<size_t>(n));
+    if (stop_ - pos_ >= n + 8) [[likely]] {
+      // Whole words, the last one partly past n: those bytes are overwritten before anything
+      // reads them, and stay before OutStop.
+      for (int k = 0; k < n; k += 8) std::memcpy(pos_ + k, p + k, 8);
       pos_ += n;
       return;
     }
@@ -63,7 +66,8 @@ inline void CopyMatch(uint8_t* dst, int distance, int length) {
   if (distance >= kWordCopyMinDistance) {
     for (int k = 0; k < length; k += 8) std::memcpy(dst + k, src + k, 8);
   } else if (distance == 1) {
-    std::memset(dst, *src, static_cast<size_t>(length));
+    const uint64_t run = uint64_t{*src} * 0x0101010101010101u;
+    for (int k = 0; k < length; k += 8) std::memcpy(dst + k, &run, 8);
   } else {
     for (int k = 0; k < length; ++k) dst[k] = src[k];
   }
