@@ -7,7 +7,7 @@ PKGS=(
   clang llvm libclang-rt-dev
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64
   wine64 xvfb xdotool imagemagick x11-utils
-  lhasa jlha-utils gzip hyperfine
+  lhasa jlha-utils gzip hyperfine bc python3
 )
 missing=()
 for p in "${PKGS[@]}"; do
