@@ -89,10 +89,7 @@ char TfrmBrowse::DirectoryListDrive() const {
   return directory.size() >= 2 && directory[1] == ':' ? directory[0] : '\0';
 }
 
-// The drive list holds lower-case letters; paths show the drive in capitals ("D:\Apps").
-void TfrmBrowse::SwitchDirectoryList(char drive) {
-  DirectoryBox->SetDrive(drive >= 'a' && drive <= 'z' ? static_cast<char>(drive - 'a' + 'A') : drive);
-}
+void TfrmBrowse::SwitchDirectoryList(char drive) { DirectoryBox->SetDrive(drive); }
 
 void TfrmBrowse::SetDriveListLetter(char drive) { DriveBox->SetDrive(drive); }
 
