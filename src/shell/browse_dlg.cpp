@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "app/core/browse_path.h"
-#include "app/core/directories.h"
+#include "shell/core/browse_path.h"
+#include "shell/core/directories.h"
 #include "shell/browse_form.h"
 
 namespace wendrix {

@@ -1,7 +1,7 @@
 #include "shell/browse_form.h"
 
-#include "app/core/browse_path.h"
-#include "app/core/directories.h"
+#include "shell/core/browse_path.h"
+#include "shell/core/directories.h"
 #include "win32/message_dlg.h"
 
 namespace wendrix {

@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "app/core/browse_drive_check.h"
+#include "shell/core/browse_drive_check.h"
 #include "win32/directory_list.h"
 #include "win32/drive_combo.h"
 #include "win32/form.h"

@@ -1,9 +1,9 @@
 // The browser's path field rule and the directory it opens on.
 #include <gtest/gtest.h>
 
-#include "app/core/browse_path.h"
+#include "shell/core/browse_path.h"
 #include "app/core/wizard_texts.h"
-#include "fake_directories.h"
+#include "shell/fake_directories.h"
 
 namespace wendrix {
 namespace {

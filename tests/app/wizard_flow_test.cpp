@@ -11,7 +11,7 @@
 #include "app/core/wizard_flow.h"
 #include "app/core/wizard_texts.h"
 #include "compress/exceptions.h"
-#include "fake_directories.h"
+#include "shell/fake_directories.h"
 
 namespace wendrix {
 namespace {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/core/directories.h"
-#include "app/core/path_text.h"
+#include "shell/core/directories.h"
+#include "shell/core/path_text.h"
 #include "app/core/wizard_texts.h"
 #include "compress/exceptions.h"
-#include "fake_directories.h"
+#include "shell/fake_directories.h"
 
 namespace wendrix {
 namespace {

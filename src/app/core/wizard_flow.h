@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "app/core/directories.h"
+#include "shell/core/directories.h"
 
 namespace wendrix {
 

@@ -1,6 +1,6 @@
 #include "app/core/wizard_texts.h"
 
-#include "app/core/path_text.h"
+#include "shell/core/path_text.h"
 
 namespace wendrix {
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "app/core/directories.h"
+#include "shell/core/directories.h"
 
 namespace wendrix {
 

@@ -1,4 +1,4 @@
-#include "app/core/path_text.h"
+#include "shell/core/path_text.h"
 
 namespace wendrix {
 

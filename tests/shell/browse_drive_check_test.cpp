@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/browse_drive_check.h"
-#include "fake_directories.h"
+#include "shell/core/browse_drive_check.h"
+#include "shell/fake_directories.h"
 
 namespace wendrix {
 namespace {

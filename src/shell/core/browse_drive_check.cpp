@@ -1,4 +1,4 @@
-#include "app/core/browse_drive_check.h"
+#include "shell/core/browse_drive_check.h"
 
 namespace wendrix {
 

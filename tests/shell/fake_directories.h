@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/directories.h"
-#include "app/core/path_text.h"
+#include "shell/core/directories.h"
+#include "shell/core/path_text.h"
 
 namespace wendrix::testing {
 

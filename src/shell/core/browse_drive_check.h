@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "app/core/directories.h"
+#include "shell/core/directories.h"
 
 namespace wendrix {
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "app/core/directories.h"
+#include "shell/core/directories.h"
 
 namespace wendrix {
 

@@ -1,6 +1,6 @@
-#include "app/core/browse_path.h"
+#include "shell/core/browse_path.h"
 
-#include "app/core/path_text.h"
+#include "shell/core/path_text.h"
 
 namespace wendrix {
 

@@ -1,6 +1,6 @@
-#include "app/core/directories.h"
+#include "shell/core/directories.h"
 
-#include "app/core/path_text.h"
+#include "shell/core/path_text.h"
 #include "compress/exceptions.h"
 
 namespace wendrix {
