@@ -1,0 +1,86 @@
+#include "unwend/core/command_line.h"
+
+#include "unwend/core/log_path.h"
+
+namespace wendrix::unwend {
+
+namespace {
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+    text.remove_suffix(1);
+  return text;
+}
+
+// A whole argument, quoted or not; false for unbalanced or inner quotes.
+bool Unquote(std::string_view text, std::string& out) {
+  text = Trim(text);
+  if (!text.empty() && text.front() == '"') {
+    if (text.size() < 2 || text.back() != '"') return false;
+    text = text.substr(1, text.size() - 2);
+  }
+  if (text.find('"') != std::string_view::npos) return false;
+  out = std::string(text);
+  return true;
+}
+
+}  // namespace
+
+TCommandLine ParseCommandLine(std::string_view arguments) {
+  TCommandLine result;
+  std::string_view rest = Trim(arguments);
+  if (rest.size() >= 2 && rest[0] == '/' && (rest[1] == 'S' || rest[1] == 's') &&
+      (rest.size() == 2 || rest[2] == ' ' || rest[2] == '\t')) {
+    result.quiet = true;
+    rest = Trim(rest.substr(2));
+  }
+  if (rest.empty()) {
+    result.error = std::string("No install log was given.\r\n") + kUsage;
+    return result;
+  }
+  if (!Unquote(rest, result.logPath) || result.logPath.empty()) {
+    result.error = std::string("The command line is not understood: ") + std::string(rest) + "\r\n" + kUsage;
+    return result;
+  }
+  if (const std::string problem = LocalPathProblem(result.logPath); !problem.empty())
+    result.error = "The install log " + result.logPath + " cannot be used: its path " + problem + ".";
+  return result;
+}
+
+TSplitCommand SplitCommand(std::string_view command) {
+  command = Trim(command);
+  TSplitCommand split;
+  std::size_t end;
+  if (!command.empty() && command.front() == '"') {
+    const std::size_t close = command.find('"', 1);
+    if (close == std::string_view::npos) {
+      split.program = std::string(command.substr(1));
+      return split;
+    }
+    split.program = std::string(command.substr(1, close - 1));
+    end = close + 1;
+  } else {
+    const std::string lower = AsciiLower(command);
+    std::size_t exe = lower.find(".exe ");
+    if (exe != std::string::npos) end = exe + 4;
+    else if (lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".exe") == 0) end = command.size();
+    else end = command.find(' ');
+    if (end == std::string_view::npos) end = command.size();
+    split.program = std::string(command.substr(0, end));
+  }
+  split.arguments = std::string(Trim(command.substr(end)));
+  return split;
+}
+
+bool CommandRunsProgram(std::string_view command, std::string_view program) {
+  const TSplitCommand split = SplitCommand(command);
+  return !split.program.empty() && SamePath(split.program, program);
+}
+
+bool CommandNamesLog(std::string_view command, std::string_view logPath) {
+  std::string argument;
+  return Unquote(SplitCommand(command).arguments, argument) && !argument.empty() && SamePath(argument, logPath);
+}
+
+}  // namespace wendrix::unwend

@@ -1,0 +1,181 @@
+#include "unwend/core/removal.h"
+
+#include <algorithm>
+
+#include "unwend/core/command_line.h"
+#include "unwend/core/log_path.h"
+
+namespace wendrix::unwend {
+
+namespace {
+
+bool ContainsPath(const std::vector<std::string>& paths, std::string_view path) {
+  return std::any_of(paths.begin(), paths.end(), [&](const std::string& p) { return SamePath(p, path); });
+}
+
+void AddPath(std::vector<std::string>& paths, std::string_view path) {
+  if (!ContainsPath(paths, path)) paths.push_back(CanonicalPath(path));
+}
+
+bool IsDriveRoot(std::string_view path) { return CanonicalPath(path).size() <= 3; }
+
+std::size_t Depth(const std::string& path) { return static_cast<std::size_t>(std::count(path.begin(), path.end(), '\\')); }
+
+// The program file an App Paths key path in the log names, if that is what it is.
+std::string AppPathsName(std::string_view regKey) {
+  const std::string base = AsciiLower(kAppPathsKeyBase);
+  const std::string key = AsciiLower(regKey);
+  if (key.size() <= base.size() || key.compare(0, base.size(), base) != 0) return {};
+  const std::string name(regKey.substr(base.size()));
+  if (name.find_first_of("\\/") != std::string::npos || !IsLocalPath("C:\\" + name)) return {};
+  return name;
+}
+
+bool IsExeName(std::string_view name) {
+  return name.size() > 4 && SameText(name.substr(name.size() - 4), ".exe");
+}
+
+}  // namespace
+
+std::string KeyName(TRegRoot root, std::string_view key) {
+  return std::string(root == TRegRoot::LocalMachine ? "HKEY_LOCAL_MACHINE\\" : "HKEY_CLASSES_ROOT\\") +
+         std::string(key);
+}
+
+TRemovalPlan PlanRemoval(const TInstallLog& log, std::string_view logPath, std::string_view programsFolder) {
+  TRemovalPlan plan;
+  plan.appName = log.appName;
+  plan.logPath = CanonicalPath(logPath);
+  plan.destination = ParentFolder(logPath);
+  plan.uninstallKey = kUninstallKeyBase + log.appName;
+  for (const std::string& path : log.copied) AddPath(plan.files, path);
+  for (const std::string& path : log.created) AddPath(plan.files, path);
+
+  // The shortcuts' folders below the Programs menu folder, never that folder itself.
+  std::vector<std::string> menuFolders;
+  if (!programsFolder.empty()) {
+    for (const std::string& path : log.created) {
+      for (std::string folder = ParentFolder(path); IsInside(folder, programsFolder); folder = ParentFolder(folder))
+        AddPath(menuFolders, folder);
+    }
+  }
+  std::stable_sort(menuFolders.begin(), menuFolders.end(),
+                   [](const std::string& a, const std::string& b) { return Depth(a) > Depth(b); });
+  plan.folders = menuFolders;
+  if (!IsDriveRoot(plan.destination)) {
+    AddPath(plan.folders, plan.destination + "\\" + kBackupFolderName);
+    AddPath(plan.folders, plan.destination);
+  }
+
+  if (const std::string name = AppPathsName(log.regKey); !name.empty())
+    AddPath(plan.programs, plan.destination + "\\" + name);
+  for (const std::string& path : log.copied)
+    if (IsExeName(LastName(path))) AddPath(plan.programs, path);
+  return plan;
+}
+
+namespace {
+
+class TRemoval {
+ public:
+  TRemoval(const TRemovalPlan& plan, TRemovalSystem& system, const TRemovalProgress& progress)
+      : plan_(plan), system_(system), progress_(progress) {
+    // Files, folders, the three registry groups and the log.
+    total_ = static_cast<int>(plan.files.size() + plan.folders.size()) + 4;
+  }
+
+  TRemovalReport Run() {
+    for (const std::string& file : plan_.files) RemoveFile(file);
+    // The destination goes last, once the log is gone from it.
+    const std::size_t beforeDestination = plan_.folders.empty() ? 0 : plan_.folders.size() - 1;
+    const bool destinationLast = !plan_.folders.empty() && SamePath(plan_.folders.back(), plan_.destination);
+    const std::size_t early = destinationLast ? beforeDestination : plan_.folders.size();
+    for (std::size_t i = 0; i < early; ++i) RemoveFolder(plan_.folders[i]);
+    RemoveRegistryEntries();
+    Step(plan_.logPath);
+    if (system_.FileExists(plan_.logPath)) RemoveFile(plan_.logPath, false);
+    for (std::size_t i = early; i < plan_.folders.size(); ++i) RemoveFolder(plan_.folders[i]);
+    Step({});
+    return std::move(report_);
+  }
+
+ private:
+  void Step(const std::string& item) {
+    if (progress_) progress_(item, done_, total_);
+    if (done_ < total_) ++done_;
+  }
+
+  void RemoveFile(const std::string& path, bool counted = true) {
+    if (counted) Step(path);
+    if (!system_.FileExists(path)) return;
+    std::string error = system_.DeleteFile(path);
+    if (error.empty()) report_.removed.push_back(path);
+    else report_.leftovers.push_back({path, std::move(error)});
+  }
+
+  void RemoveFolder(const std::string& path) {
+    Step(path);
+    if (!system_.FolderExists(path)) return;
+    if (system_.RemoveEmptyFolder(path)) report_.removed.push_back(path);
+    else report_.kept.push_back({path, "the folder is not empty"});
+  }
+
+  void DeleteKey(TRegRoot root, const std::string& key) {
+    std::string error = system_.DeleteKey(root, key);
+    if (error.empty()) report_.removed.push_back(KeyName(root, key));
+    else report_.leftovers.push_back({KeyName(root, key), std::move(error)});
+  }
+
+  // Only entries found pointing at this installation are changed; the uninstall entry is read
+  // first, since it holds the ftp command to put back.
+  void RemoveRegistryEntries() {
+    Step(KeyName(TRegRoot::LocalMachine, plan_.uninstallKey));
+    const auto command = system_.ReadString(TRegRoot::LocalMachine, plan_.uninstallKey, kUninstallStringValue);
+    const bool ownEntry = command && CommandNamesLog(*command, plan_.logPath);
+    const auto previousFtp = ownEntry ? system_.ReadString(TRegRoot::LocalMachine, plan_.uninstallKey,
+                                                           kPreviousFtpCommandValue)
+                                      : std::nullopt;
+
+    Step(KeyName(TRegRoot::ClassesRoot, kFtpCommandKey));
+    if (const auto ftp = system_.ReadString(TRegRoot::ClassesRoot, kFtpCommandKey, "")) {
+      const bool ours = std::any_of(plan_.programs.begin(), plan_.programs.end(),
+                                    [&](const std::string& p) { return CommandRunsProgram(*ftp, p); });
+      const std::string name = KeyName(TRegRoot::ClassesRoot, kFtpCommandKey);
+      if (ours && previousFtp) {
+        std::string error = system_.WriteString(TRegRoot::ClassesRoot, kFtpCommandKey, "", *previousFtp);
+        if (error.empty()) report_.removed.push_back(name + " (set back to " + *previousFtp + ")");
+        else report_.leftovers.push_back({name, std::move(error)});
+      } else if (ours) {
+        report_.kept.push_back({name, "its former value is not known"});
+      }
+    }
+
+    Step(KeyName(TRegRoot::LocalMachine, kAppPathsKeyBase));
+    for (const std::string& program : plan_.programs) {
+      const std::string key = kAppPathsKeyBase + LastName(program);
+      const auto target = system_.ReadString(TRegRoot::LocalMachine, key, "");
+      if (!target) continue;
+      if (CommandRunsProgram(*target, program)) DeleteKey(TRegRoot::LocalMachine, key);
+      else report_.kept.push_back({KeyName(TRegRoot::LocalMachine, key), "it names another program"});
+    }
+
+    if (ownEntry) DeleteKey(TRegRoot::LocalMachine, plan_.uninstallKey);
+    else if (command) report_.kept.push_back({KeyName(TRegRoot::LocalMachine, plan_.uninstallKey),
+                                             "it names another install log"});
+  }
+
+  const TRemovalPlan& plan_;
+  TRemovalSystem& system_;
+  const TRemovalProgress& progress_;
+  TRemovalReport report_;
+  int done_ = 0;
+  int total_ = 0;
+};
+
+}  // namespace
+
+TRemovalReport RunRemoval(const TRemovalPlan& plan, TRemovalSystem& system, const TRemovalProgress& progress) {
+  return TRemoval(plan, system, progress).Run();
+}
+
+}  // namespace wendrix::unwend

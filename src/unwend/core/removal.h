@@ -1,0 +1,87 @@
+// What an uninstallation removes, worked out from the install log alone, and the removal
+// itself, run against a system interface (the real file system and registry on Windows, a
+// fake in the tests). The removal goes on past anything it cannot remove and reports it.
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "unwend/core/install_log.h"
+
+namespace wendrix::unwend {
+
+inline constexpr char kUninstallKeyBase[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+inline constexpr char kAppPathsKeyBase[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
+inline constexpr char kFtpCommandKey[] = "ftp\\shell\\open\\command";
+inline constexpr char kUninstallStringValue[] = "UninstallString";
+// Where the setup keeps the ftp command it replaced, in its own uninstall key.
+inline constexpr char kPreviousFtpCommandValue[] = "PreviousFtpCommand";
+inline constexpr char kBackupFolderName[] = "Backup";
+
+struct TRemovalPlan {
+  std::string appName;
+  std::string logPath;      // canonical
+  std::string destination;  // the folder of the log
+  // Every file the log names ("Copy: " then "CreateFile: "), canonical, each once.
+  std::vector<std::string> files;
+  // Removed when empty, in this order: the Programs-menu folders the shortcuts lie in (deepest
+  // first), the destination's "Backup" folder; the destination itself after the log.
+  std::vector<std::string> folders;
+  // The installed program files the registry entries may point at (full paths).
+  std::vector<std::string> programs;
+  std::string uninstallKey;  // under HKEY_LOCAL_MACHINE
+};
+
+// `log` must be usable; `logPath` a local path; `programsFolder` is the user's Programs menu
+// folder (empty when unknown: then no Programs-menu folder is removed).
+TRemovalPlan PlanRemoval(const TInstallLog& log, std::string_view logPath, std::string_view programsFolder);
+
+enum class TRegRoot { LocalMachine, ClassesRoot };
+
+// Names of keys for messages: "HKEY_LOCAL_MACHINE\...".
+std::string KeyName(TRegRoot root, std::string_view key);
+
+class TRemovalSystem {
+ public:
+  virtual ~TRemovalSystem() = default;
+  virtual bool FileExists(const std::string& path) = 0;  // a file, not a folder
+  // Empty when deleted, else the system's reason.
+  virtual std::string DeleteFile(const std::string& path) = 0;
+  virtual bool FolderExists(const std::string& path) = 0;
+  // Removes the folder only when it is empty; false otherwise.
+  virtual bool RemoveEmptyFolder(const std::string& path) = 0;
+  // A string value of an existing key (name "" for the default value); nothing when missing.
+  virtual std::optional<std::string> ReadString(TRegRoot root, const std::string& key, const std::string& name) = 0;
+  // Empty when written, else the system's reason. Writes only to an existing key.
+  virtual std::string WriteString(TRegRoot root, const std::string& key, const std::string& name,
+                                  const std::string& data) = 0;
+  // Empty when deleted, else the system's reason.
+  virtual std::string DeleteKey(TRegRoot root, const std::string& key) = 0;
+};
+
+struct TRemovalItem {
+  std::string item;    // a path or a key's full name
+  std::string reason;  // why it is kept or left; empty for removed ones
+};
+
+struct TRemovalReport {
+  std::vector<std::string> removed;
+  // What the log named but could not be removed (files in use or read-only, keys): the
+  // leftovers that make the removal incomplete.
+  std::vector<TRemovalItem> leftovers;
+  // What was kept on purpose: folders that are not empty, registry entries that no longer
+  // belong to this installation.
+  std::vector<TRemovalItem> kept;
+  bool Complete() const { return leftovers.empty(); }
+};
+
+// Called before each step with what it is about and the steps done so far out of all.
+using TRemovalProgress = std::function<void(const std::string& item, int done, int total)>;
+
+// Deletes the files that exist, restores or leaves the registry entries (only those found
+// pointing at this installation), deletes the log, removes the empty folders.
+TRemovalReport RunRemoval(const TRemovalPlan& plan, TRemovalSystem& system, const TRemovalProgress& progress = {});
+
+}  // namespace wendrix::unwend

@@ -1,0 +1,257 @@
+// The removal plan from a log, and the removal against a fake file system and registry: what
+// goes, what stays, which keys are touched, and that nothing outside the log is.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "unwend/core/log_path.h"
+#include "unwend/core/removal.h"
+
+namespace wendrix::unwend {
+namespace {
+
+const char kDest[] = "C:\\Program Files\\Wendrix";
+const char kLog[] = "C:\\Program Files\\Wendrix\\install.log";
+const char kPrograms[] = "C:\\users\\me\\Start Menu\\Programs";
+const char kExe[] = "C:\\Program Files\\Wendrix\\Wendrix.exe";
+const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Wendrix";
+const char kAppPathsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Wendrix.exe";
+
+std::string LogText(const char* regKey = "ftp\\shell\\open\\command") {
+  return std::string("*** Install started: today\r\nAppName: Wendrix\r\n") +
+         "Copy: C:\\Program Files\\Wendrix\\Wendrix.exe\r\n"
+         "Copy: C:\\Program Files\\Wendrix\\README.TXT\r\n"
+         "RegKey: " + regKey + "\r\n"
+         "CreateFile: C:\\users\\me\\Desktop\\Wendrix.lnk\r\n"
+         "CreateFile: C:\\users\\me\\Start Menu\\Programs\\Wendrix\\Wendrix.lnk\r\n"
+         "CreateFile: C:\\users\\me\\Start Menu\\Programs\\Wendrix\\Uninstall Wendrix.lnk\r\n"
+         "CreateFile: C:\\Program Files\\Wendrix\\\\wendrix.ini\r\n"
+         "CreateFile: C:\\Program Files\\Wendrix\\\\sites.ini\r\n"
+         "*** Install Completed: today\r\n";
+}
+
+class TFakeSystem : public TRemovalSystem {
+ public:
+  std::set<std::string> files;    // lower-case canonical paths
+  std::set<std::string> folders;
+  std::map<std::string, std::string> locked;  // path -> the reason DeleteFile gives
+  std::map<std::pair<TRegRoot, std::string>, std::map<std::string, std::string>> keys;
+  std::vector<std::string> calls;  // every change, in order
+
+  void AddFile(const std::string& path) {
+    files.insert(AsciiLower(CanonicalPath(path)));
+    for (std::string folder = ParentFolder(path); folder.size() > 3; folder = ParentFolder(folder))
+      folders.insert(AsciiLower(folder));
+  }
+  std::map<std::string, std::string>* Key(TRegRoot root, const std::string& key) {
+    auto found = keys.find({root, AsciiLower(key)});
+    return found == keys.end() ? nullptr : &found->second;
+  }
+  void SetValue(TRegRoot root, const std::string& key, const std::string& name, const std::string& data) {
+    keys[{root, AsciiLower(key)}][name] = data;
+  }
+
+  bool FileExists(const std::string& path) override { return files.count(AsciiLower(CanonicalPath(path))) != 0; }
+  std::string DeleteFile(const std::string& path) override {
+    calls.push_back("delete " + path);
+    const std::string lower = AsciiLower(CanonicalPath(path));
+    if (auto lock = locked.find(lower); lock != locked.end()) return lock->second;
+    files.erase(lower);
+    return {};
+  }
+  bool FolderExists(const std::string& path) override { return folders.count(AsciiLower(CanonicalPath(path))) != 0; }
+  bool RemoveEmptyFolder(const std::string& path) override {
+    calls.push_back("rmdir " + path);
+    for (const auto* set : {&files, &folders})
+      for (const std::string& entry : *set)
+        if (IsInside(entry, path)) return false;
+    folders.erase(AsciiLower(CanonicalPath(path)));
+    return true;
+  }
+  std::optional<std::string> ReadString(TRegRoot root, const std::string& key, const std::string& name) override {
+    auto* values = Key(root, key);
+    if (!values) return std::nullopt;
+    auto found = values->find(name);
+    if (found == values->end()) return std::nullopt;
+    return found->second;
+  }
+  std::string WriteString(TRegRoot root, const std::string& key, const std::string& name,
+                          const std::string& data) override {
+    calls.push_back("write " + KeyName(root, key) + " " + data);
+    auto* values = Key(root, key);
+    if (!values) return "no such key";
+    (*values)[name] = data;
+    return {};
+  }
+  std::string DeleteKey(TRegRoot root, const std::string& key) override {
+    calls.push_back("delkey " + KeyName(root, key));
+    return keys.erase({root, AsciiLower(key)}) ? std::string() : std::string("no such key");
+  }
+};
+
+// The machine right after an installation with every shortcut and the ftp handler.
+TFakeSystem Installed() {
+  TFakeSystem system;
+  for (const char* file :
+       {kExe, "C:\\Program Files\\Wendrix\\README.TXT", "C:\\users\\me\\Desktop\\Wendrix.lnk",
+        "C:\\users\\me\\Start Menu\\Programs\\Wendrix\\Wendrix.lnk",
+        "C:\\users\\me\\Start Menu\\Programs\\Wendrix\\Uninstall Wendrix.lnk", kLog,
+        "C:\\users\\me\\Start Menu\\Programs\\Other\\Other.lnk", "C:\\windows\\unwend.exe"})
+    system.AddFile(file);
+  system.folders.insert(AsciiLower("C:\\Program Files\\Wendrix\\Backup"));
+  system.SetValue(TRegRoot::LocalMachine, kUninstallKey, "DisplayName", "Wendrix");
+  system.SetValue(TRegRoot::LocalMachine, kUninstallKey, "UninstallString",
+                  "\"C:\\windows\\unwend.exe\" C:\\Program Files\\Wendrix\\install.log");
+  system.SetValue(TRegRoot::LocalMachine, kUninstallKey, "PreviousFtpCommand", "\"C:\\old\\ftp.exe\" %1");
+  system.SetValue(TRegRoot::LocalMachine, kAppPathsKey, "", kExe);
+  system.SetValue(TRegRoot::LocalMachine, kAppPathsKey, "Path", kDest);
+  system.SetValue(TRegRoot::ClassesRoot, "ftp\\shell\\open\\command", "", std::string("\"") + kExe + "\" \"%1\"");
+  return system;
+}
+
+TRemovalPlan Plan(const std::string& text = LogText()) {
+  const TInstallLog log = ReadInstallLog(text);
+  EXPECT_TRUE(log.Usable()) << DescribeProblems(log);
+  return PlanRemoval(log, kLog, kPrograms);
+}
+
+TEST(RemovalPlan, FilesFoldersAndProgramFromTheLog) {
+  const TRemovalPlan plan = Plan();
+  EXPECT_EQ(plan.destination, kDest);
+  EXPECT_EQ(plan.uninstallKey, kUninstallKey);
+  EXPECT_EQ(plan.files.size(), 7u);
+  EXPECT_EQ(plan.files[5], "C:\\Program Files\\Wendrix\\wendrix.ini");
+  EXPECT_EQ(plan.folders, (std::vector<std::string>{"C:\\users\\me\\Start Menu\\Programs\\Wendrix",
+                                                    "C:\\Program Files\\Wendrix\\Backup", kDest}));
+  EXPECT_EQ(plan.programs, (std::vector<std::string>{kExe}));
+}
+
+TEST(RemovalPlan, ProgramFromTheAppPathsLineAndNestedMenuFolders) {
+  std::string text = LogText("Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Main.exe");
+  text.insert(text.find("*** Install Completed"), "CreateFile: C:\\users\\me\\Start Menu\\Programs\\A\\B\\x.lnk\r\n");
+  const TRemovalPlan plan = Plan(text);
+  EXPECT_EQ(plan.programs, (std::vector<std::string>{"C:\\Program Files\\Wendrix\\Main.exe", kExe}));
+  EXPECT_EQ(plan.folders,
+            (std::vector<std::string>{"C:\\users\\me\\Start Menu\\Programs\\A\\B",
+                                      "C:\\users\\me\\Start Menu\\Programs\\Wendrix",
+                                      "C:\\users\\me\\Start Menu\\Programs\\A", "C:\\Program Files\\Wendrix\\Backup",
+                                      kDest}));
+  // Without the Programs folder no menu folder is touched.
+  const TRemovalPlan bare = PlanRemoval(ReadInstallLog(LogText()), kLog, "");
+  EXPECT_EQ(bare.folders, (std::vector<std::string>{"C:\\Program Files\\Wendrix\\Backup", kDest}));
+}
+
+TEST(Removal, RemovesEverythingTheInstallationMadeAndNothingElse) {
+  TFakeSystem system = Installed();
+  std::vector<int> done;
+  int total = 0;
+  const TRemovalReport report = RunRemoval(Plan(), system, [&](const std::string&, int step, int all) {
+    done.push_back(step);
+    total = all;
+  });
+  EXPECT_TRUE(report.Complete());
+  EXPECT_TRUE(report.kept.empty());
+  EXPECT_EQ(system.files, (std::set<std::string>{AsciiLower("C:\\users\\me\\Start Menu\\Programs\\Other\\Other.lnk"),
+                                                 "c:\\windows\\unwend.exe"}));
+  EXPECT_FALSE(system.FolderExists(kDest));
+  EXPECT_FALSE(system.FolderExists("C:\\users\\me\\Start Menu\\Programs\\Wendrix"));
+  EXPECT_TRUE(system.FolderExists(kPrograms));
+  EXPECT_EQ(system.Key(TRegRoot::LocalMachine, kUninstallKey), nullptr);
+  EXPECT_EQ(system.Key(TRegRoot::LocalMachine, kAppPathsKey), nullptr);
+  EXPECT_EQ(*system.ReadString(TRegRoot::ClassesRoot, "ftp\\shell\\open\\command", ""), "\"C:\\old\\ftp.exe\" %1");
+  // Progress runs from 0 to the total, one step at a time.
+  ASSERT_FALSE(done.empty());
+  EXPECT_EQ(done.front(), 0);
+  EXPECT_EQ(done.back(), total);
+  for (std::size_t i = 1; i < done.size(); ++i) EXPECT_EQ(done[i], done[i - 1] + 1);
+  // The log goes after the registry and before its folder.
+  const auto at = [&](const std::string& call) {
+    return std::find(system.calls.begin(), system.calls.end(), call) - system.calls.begin();
+  };
+  EXPECT_LT(at("delkey HKEY_LOCAL_MACHINE\\" + std::string(kUninstallKey)), at(std::string("delete ") + kLog));
+  EXPECT_LT(at(std::string("delete ") + kLog), at(std::string("rmdir ") + kDest));
+}
+
+TEST(Removal, FileInUseIsReportedAndTheRestRemoved) {
+  TFakeSystem system = Installed();
+  system.locked[AsciiLower(kExe)] = "The process cannot access the file because it is being used by another process.";
+  const TRemovalReport report = RunRemoval(Plan(), system);
+  ASSERT_EQ(report.leftovers.size(), 1u);
+  EXPECT_EQ(report.leftovers[0].item, kExe);
+  EXPECT_NE(report.leftovers[0].reason.find("used by another process"), std::string::npos);
+  EXPECT_TRUE(system.FileExists(kExe));
+  EXPECT_FALSE(system.FileExists("C:\\Program Files\\Wendrix\\README.TXT"));
+  EXPECT_FALSE(system.FileExists(kLog));
+  // The folder stays with the file in it, and says why.
+  EXPECT_TRUE(system.FolderExists(kDest));
+  ASSERT_EQ(report.kept.size(), 1u);
+  EXPECT_EQ(report.kept[0].item, kDest);
+}
+
+TEST(Removal, UserFileKeepsTheDestination) {
+  TFakeSystem system = Installed();
+  system.AddFile("C:\\Program Files\\Wendrix\\my notes.txt");
+  const TRemovalReport report = RunRemoval(Plan(), system);
+  EXPECT_TRUE(report.Complete());
+  EXPECT_TRUE(system.FileExists("C:\\Program Files\\Wendrix\\my notes.txt"));
+  EXPECT_TRUE(system.FolderExists(kDest));
+  EXPECT_FALSE(system.FolderExists("C:\\Program Files\\Wendrix\\Backup"));
+}
+
+TEST(Removal, RegistryEntriesChangedOnlyWhereTheyPointAtThisInstallation) {
+  struct Case {
+    const char* name;
+    void (*change)(TFakeSystem&);
+    bool uninstallKeyGone;
+    bool appPathsGone;
+    const char* ftpAfter;
+  };
+  const std::string ours = std::string("\"") + kExe + "\" \"%1\"";
+  const Case cases[] = {
+      {"all ours", [](TFakeSystem&) {}, true, true, "\"C:\\old\\ftp.exe\" %1"},
+      {"ftp taken over by another program",
+       [](TFakeSystem& s) { s.SetValue(TRegRoot::ClassesRoot, "ftp\\shell\\open\\command", "", "other.exe %1"); },
+       true, true, "other.exe %1"},
+      {"no former ftp command kept",
+       [](TFakeSystem& s) { s.keys[{TRegRoot::LocalMachine, AsciiLower(kUninstallKey)}].erase("PreviousFtpCommand"); },
+       true, true, nullptr},
+      {"uninstall entry of a later installation elsewhere",
+       [](TFakeSystem& s) {
+         s.SetValue(TRegRoot::LocalMachine, kUninstallKey, "UninstallString", "\"C:\\windows\\unwend.exe\" D:\\W\\install.log");
+       },
+       false, true, nullptr},
+      {"App Paths of another copy",
+       [](TFakeSystem& s) { s.SetValue(TRegRoot::LocalMachine, kAppPathsKey, "", "D:\\W\\Wendrix.exe"); }, true, false,
+       "\"C:\\old\\ftp.exe\" %1"},
+  };
+  for (const Case& c : cases) {
+    TFakeSystem system = Installed();
+    c.change(system);
+    const std::string ftpBefore = *system.ReadString(TRegRoot::ClassesRoot, "ftp\\shell\\open\\command", "");
+    const TRemovalReport report = RunRemoval(Plan(), system);
+    EXPECT_TRUE(report.Complete()) << c.name;
+    EXPECT_EQ(system.Key(TRegRoot::LocalMachine, kUninstallKey) == nullptr, c.uninstallKeyGone) << c.name;
+    EXPECT_EQ(system.Key(TRegRoot::LocalMachine, kAppPathsKey) == nullptr, c.appPathsGone) << c.name;
+    EXPECT_EQ(*system.ReadString(TRegRoot::ClassesRoot, "ftp\\shell\\open\\command", ""),
+              c.ftpAfter ? std::string(c.ftpAfter) : ftpBefore)
+        << c.name;
+    (void)ours;
+  }
+}
+
+TEST(Removal, NoRegistryEntriesAtAllIsNoLeftover) {
+  TFakeSystem system = Installed();
+  system.keys.clear();
+  const TRemovalReport report = RunRemoval(Plan(), system);
+  EXPECT_TRUE(report.Complete());
+  EXPECT_TRUE(report.kept.empty());
+  for (const std::string& call : system.calls) EXPECT_EQ(call.rfind("delkey", 0), std::string::npos) << call;
+}
+
+}  // namespace
+}  // namespace wendrix::unwend
