@@ -86,7 +86,7 @@ class TfrmSetup : public win::TForm, private TWizardWindow {
   bool RunProgramChecked() const override;
   bool ReadmeChecked() const override;
   TConfirmAnswer Confirm(const std::string& text) override;
-  void StartProgram(const std::string& commandLine) override;
+  void StartProgram(const std::string& program, const std::string& arguments) override;
   void Terminate() override;
 
   TfrmMain& mainForm_;

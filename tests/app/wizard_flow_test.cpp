@@ -46,7 +46,9 @@ class TFakeWizardWindow : public TWizardWindow {
     answers.pop_front();
     return answer;
   }
-  void StartProgram(const std::string& commandLine) override { events.push_back("start " + commandLine); }
+  void StartProgram(const std::string& program, const std::string& arguments) override {
+    events.push_back("start " + program + " | " + arguments);
+  }
   void Terminate() override { events.push_back("terminate"); }
 
   std::array<bool, 4> pageVisible{true, false, false, false};  // as StartWizard leaves them
@@ -64,7 +66,10 @@ class TFakeWizardWindow : public TWizardWindow {
 
 class WizardFlowTest : public ::testing::Test {
  protected:
-  void MakeFlow(bool custom) { flow = std::make_unique<TWizardFlow>(currentPage, window, dirs, TWizardSettings{custom, kExeName}); }
+  void MakeFlow(bool custom) {
+    flow = std::make_unique<TWizardFlow>(currentPage, window, dirs,
+                                         TWizardSettings{custom, kExeName, "readme.txt", "C:\\windows\\"});
+  }
 
   // Exactly the given page is visible.
   void ExpectOnlyPage(TWizardPage page) {
@@ -252,6 +257,7 @@ TEST_F(WizardFlowTest, InstallHookRunsHiddenWithTheAnswersSet) {
     EXPECT_EQ(flow->DestDir(), std::string(kDestination) + "\\");
     EXPECT_TRUE(flow->BackupFiles());
     EXPECT_EQ(window.questions.size(), 1u) << "the backup question comes before the installation";
+    return true;
   };
   flow->Next();
   EXPECT_EQ(calls, 1);
@@ -263,8 +269,20 @@ TEST_F(WizardFlowTest, FailedInstallLeavesTheWizardHidden) {
   dirs.Add(kDestination);
   window.answers = {TConfirmAnswer::No};
   ReachDestination();
-  flow->onInstall = [] { throw EFCreateError("Cannot create file install.log"); };
+  flow->onInstall = []() -> bool { throw EFCreateError("Cannot create file install.log"); };
   EXPECT_THROW(flow->Next(), EFCreateError);
+  EXPECT_FALSE(window.wizardVisible);
+  EXPECT_EQ(currentPage, wpDestination);
+  EXPECT_FALSE(window.pageVisible[wpFinish]);
+  EXPECT_EQ(window.nextCaption, kNextCaption);
+}
+
+TEST_F(WizardFlowTest, CancelledInstallShowsNoFinishPage) {
+  dirs.Add(kDestination);
+  window.answers = {TConfirmAnswer::No};
+  ReachDestination();
+  flow->onInstall = [] { return false; };
+  flow->Next();
   EXPECT_FALSE(window.wizardVisible);
   EXPECT_EQ(currentPage, wpDestination);
   EXPECT_FALSE(window.pageVisible[wpFinish]);
@@ -276,8 +294,9 @@ TEST_F(WizardFlowTest, FinishStartsTheCheckedProgramsThenEnds) {
     bool runProgram, readme;
     std::vector<std::string> events;
   };
-  const std::string program = "start D:\\Apps\\Wendrix\\Wendrix.exe";
-  const std::string notepad = "start notepad.exe D:\\Apps\\Wendrix\\readme.txt";
+  // Both by full path; the README's path quoted, since it may hold blanks.
+  const std::string program = "start D:\\Apps\\Wendrix\\Wendrix.exe | ";
+  const std::string notepad = "start C:\\windows\\notepad.exe | \"D:\\Apps\\Wendrix\\readme.txt\"";
   const std::vector<Case> cases = {
       {false, false, {"terminate"}},
       {true, false, {program, "terminate"}},

@@ -70,14 +70,17 @@ void TWizardFlow::LeaveDestination() {
   if (backupFiles_) ForceDirectories(destination + kBackupSubdirectory, directories_);
 
   destDir_ = destination + "\\";
-  if (onInstall) onInstall();
+  if (onInstall && !onInstall()) return;
   TurnToFinishPage();
 }
 
-// The starts are fire-and-forget: the setup ends whether or not they ran.
+// The starts are fire-and-forget: the setup ends whether or not they ran. Both name their
+// program by its full path and quote the file: a command line searched for its program would
+// run whatever "C:\Program.exe" or a planted notepad.exe happens to be found first.
 void TWizardFlow::Finish() {
-  if (window_.RunProgramChecked()) window_.StartProgram(destDir_ + settings_.ExeName);
-  if (window_.ReadmeChecked()) window_.StartProgram(kNotepadCommand + destDir_ + kReadmeFileName);
+  if (window_.RunProgramChecked()) window_.StartProgram(destDir_ + settings_.ExeName, "");
+  if (window_.ReadmeChecked())
+    window_.StartProgram(settings_.WindowsDir + kNotepadFile, "\"" + destDir_ + settings_.ReadmeFile + "\"");
   window_.Terminate();
 }
 

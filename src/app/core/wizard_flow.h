@@ -33,8 +33,9 @@ class TWizardWindow {
   virtual bool ReadmeChecked() const = 0;
   // The confirmation box: question icon, Yes (default) and No, Escape answering No.
   virtual TConfirmAnswer Confirm(const std::string& text) = 0;
-  // Starts a command line shown normally; whether it starts is not looked at.
-  virtual void StartProgram(const std::string& commandLine) = 0;
+  // Starts the program file (a full path, never searched for) shown normally, with the
+  // arguments as its command line's tail; whether it starts is not looked at.
+  virtual void StartProgram(const std::string& program, const std::string& arguments) = 0;
   // Asks the application to end once the message loop regains control.
   virtual void Terminate() = 0;
 };
@@ -43,6 +44,8 @@ class TWizardWindow {
 struct TWizardSettings {
   bool Custom = false;   // show the account page
   std::string ExeName;   // the program file the finish page may start
+  std::string ReadmeFile;  // shown in Notepad
+  std::string WindowsDir;  // Notepad's directory, with one trailing backslash
 };
 
 // Next may leave the account page exactly when both fields hold at least one character.
@@ -56,9 +59,10 @@ class TWizardFlow {
   TWizardFlow& operator=(const TWizardFlow&) = delete;
 
   // The installation, run after the backup question with DestDir and BackupFiles set and the
-  // wizard hidden. When it returns, the wizard turns to its finish page; when it throws, the
-  // wizard stays hidden and the exception goes on to the caller. Unset: nothing is installed.
-  std::function<void()> onInstall;
+  // wizard hidden. It returns true when the product is installed, and the wizard turns to its
+  // finish page; false (the user cancelled) leaves the wizard hidden for the program's end.
+  // When it throws, the wizard stays hidden and the exception goes on to the caller.
+  std::function<bool()> onInstall;
 
   // Next pressed: one page step on the current page (see the .cpp for the order of things).
   // Throws EInOutError when the user agrees to create an empty destination; the page stays.

@@ -7,9 +7,8 @@ namespace wendrix {
 inline constexpr const char* kBackupQuestion = "Do you want to backup replaced files ?  ";
 inline constexpr const char* kNextCaption = "&Next >>";
 inline constexpr const char* kFinishCaption = "Finish";
-// Notepad takes everything after its name as the file name, so the path needs no quotes.
-inline constexpr const char* kNotepadCommand = "notepad.exe ";
-inline constexpr const char* kReadmeFileName = "readme.txt";
+// Notepad, in the Windows directory.
+inline constexpr const char* kNotepadFile = "notepad.exe";
 inline constexpr const char* kBackupSubdirectory = "\\Backup";
 
 // captionName + " Setup": the wizard's and the background window's caption.

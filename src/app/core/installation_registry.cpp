@@ -1,0 +1,59 @@
+// The registry step: the uninstall entry, the App Paths entry and, when asked, the ftp handler.
+#include <exception>
+
+#include "app/core/install_log_lines.h"
+#include "app/core/installation.h"
+
+namespace wendrix {
+
+namespace {
+
+// Command lines quote their paths: a path with blanks, unquoted, would let the system try
+// "C:\Program.exe" first.
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+}  // namespace
+
+void TInstallation::WriteRegistryEntries(const std::string& destDir) {
+  const std::string uninstallKey = kUninstallKey + setup_.ProgramName;
+  const std::string program = destDir + setup_.ExeName;
+  system_.WriteRegistryString(TRegistryRoot::LocalMachine, uninstallKey, "DisplayName", setup_.ProgramName, true);
+  system_.WriteRegistryString(TRegistryRoot::LocalMachine, uninstallKey, "UninstallString",
+                              Quoted(windowsDir_ + setup_.Uninstaller) + " " + Quoted(destDir + kInstallLogName),
+                              true);
+
+  const std::string appPathsKey = kAppPathsKey + setup_.ExeName;
+  system_.WriteRegistryString(TRegistryRoot::LocalMachine, appPathsKey, "", program, true);
+  system_.WriteRegistryString(TRegistryRoot::LocalMachine, appPathsKey, "Path",
+                              destDir.substr(0, destDir.empty() ? 0 : destDir.size() - 1), true);
+
+  std::string lastKey = appPathsKey;
+  if (setup_.RegisterExt) {
+    // Only keys that the machine already has are updated; none is created.
+    WriteExistingClassesKey(kFtpIconKey, program + ",0");
+    if (system_.RegistryKeyExists(TRegistryRoot::ClassesRoot, kFtpCommandKey)) {
+      KeepPreviousFtpCommand(uninstallKey);
+      WriteExistingClassesKey(kFtpCommandKey, Quoted(program) + " \"%1\"");
+    }
+    lastKey = kFtpCommandKey;
+  }
+  Log(RegKeyLine(lastKey));
+}
+
+// The first installation keeps the handler it replaces; a reinstall must not keep its own.
+void TInstallation::KeepPreviousFtpCommand(const std::string& uninstallKey) {
+  if (system_.ReadRegistryString(TRegistryRoot::LocalMachine, uninstallKey, kPreviousFtpCommandValue)) return;
+  const std::string previous = system_.ReadRegistryString(TRegistryRoot::ClassesRoot, kFtpCommandKey, "").value_or("");
+  system_.WriteRegistryString(TRegistryRoot::LocalMachine, uninstallKey, kPreviousFtpCommandValue, previous, true);
+}
+
+// The ftp keys are a courtesy: a failure there never stops the installation.
+void TInstallation::WriteExistingClassesKey(const std::string& key, const std::string& value) {
+  if (!system_.RegistryKeyExists(TRegistryRoot::ClassesRoot, key)) return;
+  try {
+    system_.WriteRegistryString(TRegistryRoot::ClassesRoot, key, "", value, false);
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace wendrix

@@ -1,0 +1,24 @@
+#include "shell/core/link_folder.h"
+
+namespace wendrix {
+
+std::string ShellFolderPath(const std::string& name, const TShellFolderLookup& lookup) {
+  const std::optional<std::string> path = lookup(name);
+  if (!path) throw ERegistryException(std::string("Folder key \"") + kShellFoldersKey + "\" not found");
+  if (path->empty()) throw ERegistryException("\"" + name + "\" item not found in registry");
+  return *path;
+}
+
+// Split at the first backslash only: a sub-path keeps any further ones.
+std::string LinkFolderDirectory(const std::string& linkFolder, const TShellFolderLookup& lookup) {
+  const size_t slash = linkFolder.find('\\');
+  if (slash == std::string::npos) return ShellFolderPath(linkFolder, lookup) + "\\";
+  return ShellFolderPath(linkFolder.substr(0, slash), lookup) + "\\" + linkFolder.substr(slash + 1) + "\\";
+}
+
+std::string LinkWorkDir(const std::string& fileName) {
+  const size_t end = fileName.find_last_of("\\:");
+  return end == std::string::npos ? std::string() : fileName.substr(0, end + 1);
+}
+
+}  // namespace wendrix

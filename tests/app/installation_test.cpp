@@ -1,0 +1,448 @@
+// The installation against a real archive in a scratch directory: the files it writes, the
+// install log line by line, backups and the kept site list, the registry values, the
+// shortcuts, cancel and the errors a user can act on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "app/core/install_log_lines.h"
+#include "app/core/installation.h"
+#include "compress/archive_writer.h"
+#include "install_fakes.h"
+
+namespace wendrix {
+namespace {
+
+using testing::TFakeInstallSystem;
+using testing::TFakeInstallView;
+namespace fs = std::filesystem;
+
+constexpr uint8_t kMethodLzh = 2;
+
+// Random letters: they compress to about two thirds, so a file of some size is expanded in
+// several 8 KB blocks and its progress runs in steps.
+std::string Letters(size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string text(size, ' ');
+  for (char& c : text) c = static_cast<char>('a' + random() % 26);
+  return text;
+}
+
+struct TProductFile {
+  std::string name, content;
+};
+
+const std::vector<TProductFile>& Product() {
+  static const std::vector<TProductFile> files = {
+      {"Wendrix.exe", Letters(60000, 1)}, {"Wendrix.hlp", Letters(3000, 2)}, {"README.TXT", "Read me.\r\n"},
+      {"SITES.INI", "[Sites]\r\n"},      {"unwend.exe", Letters(20000, 3)}, {"whatsnew.txt", "New.\r\n"},
+  };
+  return files;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(HostPath(path), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+  std::ofstream(HostPath(path), std::ios::binary) << bytes;
+}
+
+bool Exists(const std::string& path) { return fs::exists(HostPath(path)); }
+
+class InstallationTest : public ::testing::Test {
+ protected:
+  // One archive of the product for the whole suite.
+  static void SetUpTestSuite() {
+    archivePath_ = (fs::temp_directory_path() / ("wendrix-product-" + std::to_string(::getpid()) + ".wpk")).string();
+    TArchiver writerComp;
+    TFileStream out(archivePath_, TFileMode::fmCreate);
+    TArchiveWriter writer(writerComp, out, kMethodLzh);
+    for (const TProductFile& f : Product()) {
+      TReadOnlyMemoryStream in(f.content.data(), static_cast<int64_t>(f.content.size()));
+      writer.AddFile(f.name, in, static_cast<int32_t>(f.content.size()), 0x2A63BD60, 0x20);
+    }
+    writer.Finish();
+  }
+  static void TearDownTestSuite() { fs::remove(archivePath_); }
+
+  void SetUp() override {
+    root_ = (fs::temp_directory_path() / ("wendrix-install-" + std::to_string(::getpid()) + "-" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                .string();
+    fs::remove_all(root_);
+    fs::create_directories(root_ + "/windows");
+    fs::create_directories(root_ + "/Program Files/Wendrix");
+    dirName = root_ + "\\Program Files\\Wendrix";
+    windowsDir = root_ + "\\windows\\";
+    system = std::make_unique<TFakeInstallSystem>(archivePath_);
+    system->registry[{TRegistryRoot::ClassesRoot, kFtpCommandKey}][""] = "C:\\windows\\winebrowser.exe \"%1\"";
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  TInstallOutcome Install(bool backupFiles = false) {
+    TInstallation installation(setup, windowsDir, view, *system, archiveFiles);
+    return installation.Run(dirName, backupFiles);
+  }
+
+  // The log's lines; every one must end with CR LF.
+  std::vector<std::string> LogLines(const std::string& destDir) {
+    const std::string bytes = ReadAll(destDir + "install.log");
+    std::vector<std::string> lines;
+    size_t from = 0;
+    for (size_t end; (end = bytes.find("\r\n", from)) != std::string::npos; from = end + 2)
+      lines.push_back(bytes.substr(from, end - from));
+    EXPECT_EQ(from, bytes.size()) << "the log ends without CR LF";
+    return lines;
+  }
+
+  std::vector<std::string> CopyLines(const std::string& destDir, std::initializer_list<const char*> names) {
+    std::vector<std::string> lines;
+    for (const char* name : names) lines.push_back(CopyLine(destDir + name));
+    return lines;
+  }
+
+  std::vector<std::string> ShortcutLines() {
+    return {"CreateFile: (SendTo)\\Wendrix.lnk", "CreateFile: (Desktop)\\Wendrix.lnk",
+            "CreateFile: (Programs)\\Wendrix\\Wendrix.lnk", "CreateFile: (Programs)\\Wendrix\\whatsnew.lnk",
+            "CreateFile: (Programs)\\Wendrix\\Uninstall Wendrix.lnk"};
+  }
+
+  static std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  }
+
+  static inline std::string archivePath_;
+  std::string root_;
+  std::string dirName, windowsDir;
+  TSetupControl setup;
+  TFakeInstallView view;
+  std::unique_ptr<TFakeInstallSystem> system;
+  TStringList archiveFiles;
+};
+
+TEST_F(InstallationTest, FreshInstallWritesTheProductAndALogLineByLine) {
+  // A destination that already ends with a backslash doubles it where the steps append to
+  // DestDir, but not in the engine's "Copy: " paths.
+  for (const bool trailingBackslash : {false, true}) {
+    SCOPED_TRACE(trailingBackslash);
+    fs::remove_all(HostPath(dirName));
+    fs::create_directories(HostPath(dirName));
+    if (trailingBackslash) dirName += "\\";
+    view = TFakeInstallView();
+    view.answers = {TConfirmAnswer::Yes};
+    system->clockReads = 0;
+
+    ASSERT_EQ(Install(), TInstallOutcome::Installed);
+
+    const std::string destDir = dirName + "\\";
+    const std::string copyDir = trailingBackslash ? dirName : destDir;
+    for (const TProductFile& f : Product()) {
+      const std::string path = (f.name == "unwend.exe" ? windowsDir : destDir) + f.name;
+      EXPECT_EQ(ReadAll(path), f.content) << path;
+    }
+    EXPECT_FALSE(Exists(destDir + "unwend.exe"));
+    EXPECT_EQ(LogLines(destDir),
+              Join({{"*** Install started: 6/19/1999 10:22:17 PM", "AppName: Wendrix"},
+                    CopyLines(copyDir, {"Wendrix.exe", "Wendrix.hlp", "README.TXT", "SITES.INI", "whatsnew.txt"}),
+                    {"RegKey: ftp\\shell\\open\\command"},
+                    ShortcutLines(),
+                    {CreateFileLine(destDir + "wendrix.ini"), CreateFileLine(destDir + "wendrix.log"),
+                     CreateFileLine(destDir + "stats.dat"), CreateFileLine(destDir + "sites.ini"),
+                     "*** Install Completed: 6/19/1999 10:22:18 PM"}}));
+    EXPECT_FALSE(view.dialogVisible);
+    EXPECT_EQ(view.events.front(), "status Copying Files");
+    EXPECT_NE(std::find(view.events.begin(), view.events.end(), "status Creating Registry Entries..."),
+              view.events.end());
+    // After the expansion the list holds the full paths written.
+    ASSERT_EQ(archiveFiles.Count(), 6);
+    EXPECT_EQ(archiveFiles[4], windowsDir + "unwend.exe");
+  }
+}
+
+TEST_F(InstallationTest, ProgressRunsFromZeroToHundredForEachFile) {
+  view.answers = {TConfirmAnswer::No};
+  ASSERT_EQ(Install(), TInstallOutcome::Installed);
+  std::map<std::string, std::vector<int32_t>> byFile;
+  for (const auto& [file, percent] : view.progress) byFile[file].push_back(percent);
+  ASSERT_EQ(byFile.size(), Product().size());
+  for (const auto& [file, percents] : byFile) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(percents.front(), 0);
+    EXPECT_EQ(percents.back(), 100);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+  }
+  EXPECT_GT(byFile["Wendrix.exe"].size(), 3u) << "a large file reports in steps";
+}
+
+// A reinstall: with backups the old files move to Backup first; the user's site list stays
+// in place, unreplaced and unlogged, with or without backups.
+TEST_F(InstallationTest, ReinstallBacksUpReplacedFilesAndKeepsTheSiteList) {
+  struct Case {
+    bool backup, userSites;
+  };
+  for (const Case c : {Case{true, true}, Case{false, true}, Case{true, false}}) {
+    SCOPED_TRACE(std::to_string(c.backup) + std::to_string(c.userSites));
+    fs::remove_all(HostPath(dirName));
+    fs::create_directories(HostPath(dirName + "\\Backup"));
+    const std::string destDir = dirName + "\\";
+    WriteAll(destDir + "Wendrix.exe", "old program");
+    WriteAll(destDir + "README.TXT", "old readme");
+    if (c.userSites) WriteAll(destDir + "sites.ini", "user's sites");
+    view = TFakeInstallView();
+    view.answers = {TConfirmAnswer::No};
+
+    ASSERT_EQ(Install(c.backup), TInstallOutcome::Installed);
+
+    EXPECT_EQ(ReadAll(destDir + "Wendrix.exe"), Product()[0].content);
+    EXPECT_EQ(ReadAll(destDir + "README.TXT"), Product()[2].content);
+    EXPECT_EQ(Exists(destDir + "Backup\\Wendrix.exe"), c.backup);
+    if (c.backup) {
+      EXPECT_EQ(ReadAll(destDir + "Backup\\Wendrix.exe"), "old program");
+    }
+    EXPECT_FALSE(Exists(destDir + "Backup\\sites.ini"));
+    EXPECT_FALSE(Exists(destDir + "Backup\\SITES.INI"));
+    EXPECT_FALSE(Exists(destDir + "Backup\\Wendrix.hlp")) << "only files that existed are moved";
+    if (c.userSites) {
+      EXPECT_EQ(ReadAll(destDir + "sites.ini"), "user's sites");
+      EXPECT_FALSE(Exists(destDir + "SITES.INI"));
+    }
+    const std::vector<std::string> lines = LogLines(destDir);
+    const bool sitesCopied = std::find(lines.begin(), lines.end(), CopyLine(destDir + "SITES.INI")) != lines.end();
+    EXPECT_EQ(sitesCopied, !c.userSites);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), CreateFileLine(destDir + "sites.ini")), 1);
+  }
+}
+
+TEST_F(InstallationTest, RegistryValuesQuoteTheirCommandLines) {
+  struct Case {
+    bool registerExt, ftpIcon, ftpCommand;
+    std::vector<std::string> classesWrites;
+    std::string regKey;
+  };
+  const std::string destDir = dirName + "\\";
+  const std::string program = destDir + "Wendrix.exe";
+  const std::string appPaths = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Wendrix.exe";
+  const std::vector<Case> cases = {
+      {true, true, true,
+       {"ftp\\DefaultIcon [] = " + program + ",0", "ftp\\shell\\open\\command [] = \"" + program + "\" \"%1\""},
+       "ftp\\shell\\open\\command"},
+      // As under Wine: a command, no icon key; none is created.
+      {true, false, true, {"ftp\\shell\\open\\command [] = \"" + program + "\" \"%1\""}, "ftp\\shell\\open\\command"},
+      {true, false, false, {}, "ftp\\shell\\open\\command"},
+      {false, true, true, {}, appPaths},
+  };
+  const std::string uninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Wendrix";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.registerExt) + std::to_string(c.ftpIcon) + std::to_string(c.ftpCommand));
+    setup.RegisterExt = c.registerExt;
+    system = std::make_unique<TFakeInstallSystem>(archivePath_);
+    if (c.ftpIcon) system->registry[{TRegistryRoot::ClassesRoot, kFtpIconKey}][""] = "old icon";
+    if (c.ftpCommand) system->registry[{TRegistryRoot::ClassesRoot, kFtpCommandKey}][""] = "old command";
+    view = TFakeInstallView();
+    view.answers = {TConfirmAnswer::No};
+
+    ASSERT_EQ(Install(), TInstallOutcome::Installed);
+
+    std::vector<std::string> expected = {
+        uninstall + " [DisplayName] = Wendrix",
+        uninstall + " [UninstallString] = \"" + windowsDir + "unwend.exe\" \"" + destDir + "install.log\"",
+        appPaths + " [] = " + program,
+        appPaths + " [Path] = " + dirName,
+    };
+    if (c.ftpIcon && c.registerExt) expected.push_back(c.classesWrites.front());
+    if (c.ftpCommand && c.registerExt) expected.push_back(uninstall + " [PreviousFtpCommand] = old command");
+    if (c.ftpCommand && c.registerExt) expected.push_back(c.classesWrites.back());
+    EXPECT_EQ(system->writes, expected);
+    EXPECT_FALSE(system->RegistryKeyExists(TRegistryRoot::ClassesRoot, kFtpIconKey) && !c.ftpIcon);
+    const std::vector<std::string> lines = LogLines(destDir);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "RegKey: " + c.regKey), lines.end());
+  }
+}
+
+// A reinstall finds our own command in place: the handler kept the first time stays.
+TEST_F(InstallationTest, ReinstallKeepsTheFirstPreviousFtpCommand) {
+  const std::string uninstall = std::string(kUninstallKey) + "Wendrix";
+  for (int run = 0; run < 2; ++run) {
+    view = TFakeInstallView();
+    view.answers = {TConfirmAnswer::No};
+    ASSERT_EQ(Install(), TInstallOutcome::Installed);
+  }
+  EXPECT_EQ(system->ReadRegistryString(TRegistryRoot::LocalMachine, uninstall, kPreviousFtpCommandValue),
+            "C:\\windows\\winebrowser.exe \"%1\"");
+  EXPECT_EQ(system->ReadRegistryString(TRegistryRoot::ClassesRoot, kFtpCommandKey, ""),
+            "\"" + dirName + "\\Wendrix.exe\" \"%1\"");
+}
+
+TEST_F(InstallationTest, ShortcutsFollowTheFlagsAndTheAnswer) {
+  struct Case {
+    bool sendTo, desktop, startMenu;
+    TConfirmAnswer answer;
+    std::vector<size_t> made;  // indices into ShortcutLines()
+  };
+  const std::vector<Case> cases = {
+      {true, true, true, TConfirmAnswer::Yes, {0, 1, 2, 3, 4}},
+      {true, true, true, TConfirmAnswer::Neither, {0, 1, 2, 3, 4}},
+      {true, true, true, TConfirmAnswer::No, {}},
+      {false, false, true, TConfirmAnswer::Yes, {2, 3, 4}},
+      {false, true, false, TConfirmAnswer::Yes, {1}},
+      {false, false, false, TConfirmAnswer::Yes, {}},
+  };
+  const std::string destDir = dirName + "\\";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sendTo) + std::to_string(c.desktop) + std::to_string(c.startMenu) +
+                 std::to_string(static_cast<int>(c.answer)));
+    setup.ShortcutSendTo = c.sendTo;
+    setup.ShortcutDesktop = c.desktop;
+    setup.ShortcutStartMenu = c.startMenu;
+    system = std::make_unique<TFakeInstallSystem>(archivePath_);
+    view = TFakeInstallView();
+    view.answers = {c.answer};
+
+    ASSERT_EQ(Install(), TInstallOutcome::Installed);
+
+    // Asked once, whatever the flags.
+    EXPECT_EQ(std::count(view.events.begin(), view.events.end(), std::string("confirm ") + kShortcutQuestion), 1);
+    std::vector<std::string> lines = LogLines(destDir);
+    const auto regKey = std::find(lines.begin(), lines.end(), "RegKey: ftp\\shell\\open\\command");
+    ASSERT_NE(regKey, lines.end());
+    std::vector<std::string> expected;
+    for (size_t i : c.made) expected.push_back(ShortcutLines()[i]);
+    expected.push_back(CreateFileLine(destDir + "wendrix.ini"));
+    EXPECT_EQ(std::vector<std::string>(regKey + 1, regKey + 1 + static_cast<long>(expected.size())), expected);
+  }
+}
+
+TEST_F(InstallationTest, ShortcutTargetsArgumentsAndFolders) {
+  view.answers = {TConfirmAnswer::Yes};
+  ASSERT_EQ(Install(), TInstallOutcome::Installed);
+  const std::string destDir = dirName + "\\";
+  ASSERT_EQ(system->shortcuts.size(), 5u);
+  const std::vector<std::vector<std::string>> expected = {
+      {"SendTo", "Wendrix", destDir + "Wendrix.exe", ""},
+      {"Desktop", "Wendrix", destDir + "Wendrix.exe", ""},
+      {"Programs\\Wendrix", "Wendrix", destDir + "Wendrix.exe", ""},
+      {"Programs\\Wendrix", "whatsnew", destDir + "whatsnew.txt", ""},
+      {"Programs\\Wendrix", "Uninstall Wendrix", windowsDir + "unwend.exe", destDir + "install.log"},
+  };
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const TShortcut& s = system->shortcuts[i];
+    EXPECT_EQ((std::vector<std::string>{s.LinkFolder, s.Description, s.FileName, s.Arguments}), expected[i]) << i;
+  }
+}
+
+// Cancel confirmed while a file is expanding: the expansion stops at the next progress report,
+// the half-written file goes, nothing later runs, and the log is closed without completion.
+TEST_F(InstallationTest, CancelStopsTheCopyCleanly) {
+  struct Case {
+    std::string file;    // cancel during this file's expansion ("" = before any)
+    int32_t atPercent;   // at the first report at or above this
+    std::vector<std::string> kept;  // whole files left in the destination
+  };
+  const std::vector<Case> cases = {
+      {"Wendrix.exe", 20, {}},
+      {"Wendrix.exe", 0, {}},
+      {"Wendrix.hlp", 100, {"Wendrix.exe", "Wendrix.hlp"}},
+      {"", 0, {}},
+  };
+  const std::string destDir = dirName + "\\";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " " + std::to_string(c.atPercent));
+    fs::remove_all(HostPath(dirName));
+    fs::create_directories(HostPath(dirName));
+    system = std::make_unique<TFakeInstallSystem>(archivePath_);
+    view = TFakeInstallView();
+    view.cancelled = c.file.empty();
+    view.onProgress = [&](const std::string& file, int32_t percent) {
+      if (file == c.file && percent >= c.atPercent) view.cancelled = true;
+    };
+
+    ASSERT_EQ(Install(), TInstallOutcome::Cancelled);
+
+    std::vector<std::string> present;
+    for (const auto& entry : fs::directory_iterator(HostPath(dirName)))
+      if (entry.path().filename() != "install.log") present.push_back(entry.path().filename().string());
+    std::sort(present.begin(), present.end());
+    EXPECT_EQ(present, c.kept);
+    for (const TProductFile& f : Product())
+      if (std::find(c.kept.begin(), c.kept.end(), f.name) != c.kept.end()) {
+        EXPECT_EQ(ReadAll(destDir + f.name), f.content) << f.name << " is not whole";
+      }
+    EXPECT_TRUE(system->writes.empty()) << "the registry step ran";
+    EXPECT_TRUE(system->shortcuts.empty());
+    EXPECT_FALSE(view.dialogVisible);
+    const std::vector<std::string> lines = LogLines(destDir);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "AppName: Wendrix");
+    EXPECT_EQ(lines.back().rfind("*** Install Completed", 0), std::string::npos);
+  }
+}
+
+TEST_F(InstallationTest, ALogThatCannotBeCreatedStopsBeforeAnythingIsWritten) {
+  fs::remove_all(HostPath(dirName));
+  try {
+    Install();
+    FAIL() << "no error";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(std::string(e.what()), "Could not create " + dirName + "\\install.log: No such file or directory");
+  }
+  EXPECT_FALSE(Exists(dirName));
+  EXPECT_FALSE(Exists(windowsDir + "unwend.exe"));
+  EXPECT_TRUE(system->writes.empty());
+  EXPECT_TRUE(view.dialogVisible) << "the copy dialog stays, for its Cancel";
+}
+
+// A file that cannot be created (here a directory stands in its place) is an error, not a
+// silent skip; the log shows what was created up to it and is not completed.
+TEST_F(InstallationTest, AFileThatCannotBeWrittenIsReported) {
+  const std::string destDir = dirName + "\\";
+  fs::create_directories(HostPath(destDir + "README.TXT"));
+  try {
+    Install();
+    FAIL() << "no error";
+  } catch (const EFCreateError& e) {
+    EXPECT_NE(std::string(e.what()).find(HostPath(destDir + "README.TXT")), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(ReadAll(destDir + "Wendrix.hlp"), Product()[1].content);
+  EXPECT_FALSE(Exists(destDir + "whatsnew.txt"));
+  EXPECT_TRUE(system->writes.empty());
+  const std::vector<std::string> lines = LogLines(destDir);
+  EXPECT_EQ(lines.back(), CopyLine(destDir + "README.TXT"));
+}
+
+// A registry write under HKEY_LOCAL_MACHINE that fails ends the step; no shortcut follows.
+TEST_F(InstallationTest, ARefusedRegistryWriteEndsTheInstallation) {
+  system->refusedKeys.insert(std::string(kUninstallKey) + "Wendrix");
+  view.answers = {TConfirmAnswer::Yes};
+  try {
+    Install();
+    FAIL() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "Failed to set data for 'DisplayName': Access is denied.");
+  }
+  EXPECT_TRUE(system->shortcuts.empty());
+  const std::vector<std::string> lines = LogLines(dirName + "\\");
+  EXPECT_EQ(lines.back(), CopyLine(dirName + "\\whatsnew.txt"));
+}
+
+TEST_F(InstallationTest, AnUnknownShellFolderEndsTheStepAfterTheShortcutsBefore) {
+  system->shellFolders.erase("Desktop");
+  view.answers = {TConfirmAnswer::Yes};
+  try {
+    Install();
+    FAIL() << "no error";
+  } catch (const ERegistryException& e) {
+    EXPECT_STREQ(e.what(), "\"Desktop\" item not found in registry");
+  }
+  const std::vector<std::string> lines = LogLines(dirName + "\\");
+  EXPECT_EQ(lines.back(), "CreateFile: (SendTo)\\Wendrix.lnk");
+}
+
+}  // namespace
+}  // namespace wendrix
