@@ -7,7 +7,7 @@
 
 namespace wendrix {
 
-// Expands Destsize bytes through WriteTargetByte (the last match may run up to 59 past it);
+// Expands exactly Destsize bytes through WriteTargetByte, cutting a match that runs past it;
 // Destsize 0 reads and writes nothing. The stream carries no length of its own. Never raises
 // on damaged input and never reads or writes outside its tables: a damaged stream gives wrong
 // bytes that the caller's checksum reports; a short one reads as zero bits. Only exceptions

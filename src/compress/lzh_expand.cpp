@@ -206,7 +206,9 @@ void LzhExpand(TCodingState& s, int32_t Destsize) {
         // Closer than eight: byte by byte, repeating what it has just written.
         for (int k = 0; k < length; ++k) to[k] = from[k];
       }
-      WriteTargetBytes(s, to, length);
+      // A match that runs past Destsize is cut there: the stream may hold more than asked for.
+      const int64_t wanted = Destsize - produced;
+      WriteTargetBytes(s, to, length < wanted ? length : static_cast<int>(wanted));
       pos += length;
       produced += length;
     }

@@ -233,14 +233,41 @@ TEST(LzhExpand, DestsizeZeroReadsNothingAndWritesNothing) {
   EXPECT_EQ(checksum, 0);
 }
 
-TEST(LzhExpand, ShortDestsizeStopsAtTheEndOfTheMatchThatReachesIt) {
-  const Bytes source = Generated(99, 5000, 70);
-  const Bytes packed = Encode(kMethodLzh, source, 0, true).bytes;
-  for (int32_t size : {1, 2, 3, 100, 2500, 4999}) {
-    const Bytes out = Decode(kMethodLzh, packed, size).bytes;
-    ASSERT_GE(out.size(), static_cast<size_t>(size));
-    ASSERT_LT(out.size(), static_cast<size_t>(size) + kLzhMaxMatch);
-    EXPECT_TRUE(std::equal(out.begin(), out.end(), source.begin())) << "size " << size;
+TEST(LzhExpand, StopsAtExactlyDestsizeInsideAMatch) {
+  // Zeros: one literal, then matches of 60. Generated text: matches of every length and
+  // distance. Each size ends strictly inside a match; the bytes out are the source's first.
+  const struct {
+    const char* label;
+    Bytes source;
+    std::vector<int32_t> sizes;
+  } cases[] = {
+      {"zeros", Bytes(100000, 0), {2, 3, 60, 62, 100, 4097, 8192, 8193, 99999}},
+      {"generated", Generated(99, 20000, 70), {}},
+  };
+  for (const auto& c : cases) {
+    const Bytes packed = Encode(kMethodLzh, c.source, 0, true).bytes;
+    const auto tokens = ParseTokens(packed, c.source.size());
+    std::vector<int32_t> sizes = c.sizes;
+    if (sizes.empty()) {  // inside the first, a middle and the last match of length 4 or more
+      std::vector<int32_t> inside;
+      int32_t at = 0;
+      for (const Token& t : tokens) {
+        if (t.Length >= 4) inside.push_back(at + t.Length / 2);
+        at += t.Length;
+      }
+      ASSERT_GE(inside.size(), 3u);
+      sizes = {inside.front(), inside[inside.size() / 2], inside.back()};
+    }
+    for (int32_t size : sizes) {
+      int32_t at = 0;
+      size_t t = 0;
+      while (at + tokens[t].Length <= size) at += tokens[t++].Length;
+      ASSERT_GT(size, at) << c.label << " size " << size << " ends where a token ends";
+
+      const Coded out = Decode(kMethodLzh, packed, size);
+      EXPECT_EQ(out.bytes, Bytes(c.source.begin(), c.source.begin() + size)) << c.label << " size " << size;
+      EXPECT_EQ(static_cast<uint32_t>(out.checksum), ByteSum(out.bytes)) << c.label << " size " << size;
+    }
   }
 }
 
@@ -253,8 +280,7 @@ TEST(LzhExpand, MissingBitsReadAsZeroAtEveryTruncation) {
     Bytes padded = truncated;
     padded.resize(packed.size() + 64, 0);
     const Bytes out = Decode(kMethodLzh, truncated, static_cast<int32_t>(sample.size())).bytes;
-    ASSERT_GE(out.size(), sample.size()) << "cut " << cut;
-    ASSERT_LT(out.size(), sample.size() + kLzhMaxMatch) << "cut " << cut;
+    ASSERT_EQ(out.size(), sample.size()) << "cut " << cut;
     ASSERT_EQ(out, Decode(kMethodLzh, padded, static_cast<int32_t>(sample.size())).bytes) << "cut " << cut;
   }
 }
@@ -265,8 +291,7 @@ TEST(LzhExpand, GarbageGivesDestsizeBytesAndNothingElse) {
     for (size_t length : {size_t{0}, size_t{1}, size_t{7}, size_t{9}, size_t{5000}, size_t{20000}}) {
       const Bytes garbage = Noise(seed++, length);
       const Coded out = Decode(kMethodLzh, garbage, size);
-      ASSERT_GE(out.bytes.size(), static_cast<size_t>(size));
-      ASSERT_LT(out.bytes.size(), static_cast<size_t>(size) + kLzhMaxMatch);
+      ASSERT_EQ(out.bytes.size(), static_cast<size_t>(size));
       EXPECT_EQ(static_cast<uint32_t>(out.checksum), ByteSum(out.bytes));
     }
   }

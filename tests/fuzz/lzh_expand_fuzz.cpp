@@ -1,5 +1,5 @@
-// LzhExpand on any stream: it must produce Destsize bytes (the last match may run up to 59
-// past), never touch memory outside its tables, and leave no tables behind.
+// LzhExpand on any stream: it must produce exactly Destsize bytes, never touch memory outside
+// its tables, and leave no tables behind.
 //
 // Input: three bytes of Destsize (below 256 KB) and one byte with a shift that scales it down,
 // so that most runs are short, and with a report at which the progress handler cancels the
@@ -34,8 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t produced = out.Bytes().size();
   if (cancelAtReport == 1) {
     if (produced != 0) std::abort();  // cancelled before anything was coded
-  } else if (produced < static_cast<size_t>(destSize) ||
-             produced >= static_cast<size_t>(destSize) + (destSize ? kLzhMaxMatch : 1)) {
+  } else if (produced != static_cast<size_t>(destSize)) {
     std::abort();
   }
   if (state.Lzh != nullptr) std::abort();
