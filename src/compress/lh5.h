@@ -7,7 +7,8 @@
 
 namespace wendrix {
 
-// Expands ExpandedSize bytes (the last match may run past it; 0 reads and writes nothing).
+// Expands exactly ExpandedSize bytes, cutting a last match that runs past it (0 reads and
+// writes nothing).
 // Reads only through the coding state's source, taking no byte before a byte-at-a-time reader
 // would; past the end of the source every bit is 0, so a short stream gives wrong bytes that
 // the caller's checksum reports. Raises ELZHBadDecodeTable on code tables the stream cannot

@@ -1,4 +1,5 @@
 // The "LH5" decoder's main loop.
+#include <algorithm>
 #include <cstring>
 
 #include "compress/lh5.h"
@@ -120,7 +121,8 @@ void LH5Decode(TCodingState& State, int32_t ExpandedSize) {
       out.Put(static_cast<uint8_t>(c));
       ++written;
     } else {
-      const int length = static_cast<int>(c) - kLH5LengthBias;
+      // A match that runs past the size asked for is cut there.
+      const int length = static_cast<int>(std::min<int64_t>(static_cast<int>(c) - kLH5LengthBias, ExpandedSize - written));
       CopyMatch(window + pos, static_cast<int>(distance) + 1, length);
       out.PutBlock(window + pos, length);
       pos += length;

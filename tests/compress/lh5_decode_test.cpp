@@ -88,7 +88,9 @@ TEST(LH5Decode, ExpandsFormsTheEncoderNeverWrites) {
     SinglePosCode(s, 0);
     s.Put(1, 0).Put(1, 1);
     cases.push_back({"distance 1, length 256", s.bytes(), 257, Bytes(257, 'x')});
-    cases.push_back({"last match written whole", s.bytes(), 2, Bytes(257, 'x')});
+    // Sizes that end inside the match: exactly that many bytes come out.
+    for (int32_t size : {2, 3, 9, 10, 17, 128, 255, 256})
+      cases.push_back({"match cut at " + std::to_string(size), s.bytes(), size, Bytes(static_cast<size_t>(size), 'x')});
   }
   {
     BitSink s;  // pre-code count of 25: lengths past the 19 symbols are ignored

@@ -1,5 +1,6 @@
-// LH5Decode on arbitrary streams: it must end with output or ELZHBadDecodeTable, never touch
-// memory outside its tables, and agree with a plain byte-by-byte replay of its own parse.
+// LH5Decode on arbitrary streams: it must end with exactly the size asked for or with
+// ELZHBadDecodeTable, never touch memory outside its tables, and agree with a plain
+// byte-by-byte replay of its own parse.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -16,7 +17,8 @@ namespace {
 constexpr size_t kSizeBytes = 3;
 constexpr int32_t kMaxExpandedSize = 1 << 20;
 
-// The decoder's parse, read through the table-driven slow path, applied one byte at a time.
+// The decoder's parse, read through the table-driven slow path, applied one byte at a time
+// up to expandedSize bytes.
 std::vector<uint8_t> Replay(const uint8_t* data, size_t size, int32_t expandedSize) {
   TCodingState state;
   std::vector<uint8_t> packed(data, data + size);
@@ -36,7 +38,7 @@ std::vector<uint8_t> Replay(const uint8_t* data, size_t size, int32_t expandedSi
       continue;
     }
     unsigned from = (pos - s.distance - 1) & kLH5WindowMask;
-    for (int k = 0; k < s.symbol - kLH5LengthBias; ++k) {
+    for (int k = 0; k < s.symbol - kLH5LengthBias && out.size() < static_cast<size_t>(expandedSize); ++k) {
       window[pos] = window[(from + k) & kLH5WindowMask];
       out.push_back(window[pos]);
       pos = (pos + 1) & kLH5WindowMask;
@@ -68,10 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (state.LH5 != nullptr) std::abort();
   const std::vector<uint8_t>& bytes = out.Bytes();
-  // The last match may run up to 255 bytes past the size asked for, never more.
-  if (bytes.size() < static_cast<size_t>(expandedSize) ||
-      bytes.size() >= static_cast<size_t>(expandedSize) + kLH5MaxMatch)
-    std::abort();
+  if (bytes.size() != static_cast<size_t>(expandedSize)) std::abort();
   uint32_t sum = 0;
   for (uint8_t b : bytes) sum += b;
   if (sum != static_cast<uint32_t>(checksum)) std::abort();
