@@ -4,13 +4,27 @@
 // is scrambled and its record carries Lock 2 and Checksum = sum + Key.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "compress/archive.h"
 #include "compress/archiver.h"
 #include "compress/stream.h"
 
 namespace wendrix {
+
+// A file coded apart from the archive, to be put out in its turn by AddCoded: its record,
+// the bytes of its data and the progress percentages its coding reported, in order.
+struct TCodedFile {
+  TFileRecord Record;
+  std::vector<uint8_t> Data;
+  std::vector<int32_t> Progress;
+};
+
+// Codes a file from disk as AddDiskFile would, into memory, with a coding state of its own and
+// the given key; safe to run on any thread. Raises what AddDiskFile raises for the file itself.
+TCodedFile CodeDiskFile(const std::string& storedName, const std::string& path, uint8_t method, int32_t key);
 
 class TArchiveWriter {
  public:
@@ -27,12 +41,21 @@ class TArchiveWriter {
   // Adds a file from disk with its last-write time and attributes.
   TFileRecord AddDiskFile(const std::string& storedName, const std::string& path);
 
+  // Puts out a file coded by CodeDiskFile: the same bytes and record as AddDiskFile gives, and
+  // the same progress calls, replayed to the archiver's OnShowProgress (a handler that asks to
+  // stop can no longer shorten the file). Raises what AddFile raises before it codes.
+  TFileRecord AddCoded(const std::string& storedName, const TCodedFile& coded);
+
   // Fills in the header's TotalSize; the stream is left at the archive's end.
   void Finish();
 
   int64_t TotalSize() const { return totalSize_; }
+  uint8_t Method() const { return method_; }
+  int32_t Key() const { return archiver_.Key; }
 
  private:
+  void CheckRoomFor(const std::string& storedName, int32_t sourceSize) const;
+
   TArchiver& archiver_;
   TStream& out_;
   uint8_t method_;

@@ -2,7 +2,7 @@
 # wpak as a whole program: archives a tree of real files and reads it back, and meets damaged
 # and hostile archives, bad command lines and keys.
 # Usage: wpak_cli_test.sh WPAK WORKDIR CASE [ARG]
-#   CASE: roundtrip METHOD | damaged | hostile | keys | usage | codec METHOD
+#   CASE: roundtrip METHOD | damaged | hostile | keys | usage | codec METHOD | cut METHOD | clash
 set -uo pipefail
 export LC_ALL=C
 # Under sanitizers a fault must not pass for the exit status 1 of a damaged archive.
@@ -264,6 +264,73 @@ codec() {
   done
 }
 
+# Sizes that end inside a match: decode writes exactly the size asked for, the input's first
+# bytes, as a raw stream and as a file of an archive whose record asks for fewer bytes than
+# its stream holds.
+cut_sizes() {
+  local method=$1 input size n le
+  head -c 100000 /dev/zero >"$WORK/zeros"
+  yes 'abcdefghijklmnopq' | head -c 100000 >"$WORK/pattern"
+  for input in "$WORK/zeros" "$WORK/pattern"; do
+    "$WPAK" encode -m "$method" <"$input" >"$WORK/coded" || fail "encode of $(basename "$input")"
+    for n in 1 2 3 13 257 500 1000 99999; do
+      if "$WPAK" decode -m "$method" -n "$n" <"$WORK/coded" >"$WORK/decoded" && cmp -s "$WORK/decoded" <(head -c "$n" "$input"); then
+        ok "decode -n $n of $(basename "$input") writes its first $n bytes"
+      else
+        fail "decode -n $n of $(basename "$input") wrote $(stat -c %s "$WORK/decoded") bytes"
+      fi
+    done
+  done
+
+  mkdir -p "$WORK/src"
+  cp "$WORK/zeros" "$WORK/src/zeros"
+  "$WPAK" create -m "$method" "$WORK/good.wpak" "$WORK/src/zeros" >/dev/null || fail "create of zeros"
+  for n in 1 2 500 4097; do
+    cp "$WORK/good.wpak" "$WORK/short.wpak"
+    le=$(printf '%02x %02x %02x %02x' $((n & 255)) $((n >> 8 & 255)) $((n >> 16 & 255)) 0)
+    patch_bytes "$WORK/short.wpak" 29 $le  # the record's ExpandedSize
+    patch_bytes "$WORK/short.wpak" 8 $le   # the header's total
+    rm -rf "$WORK/out"
+    expect_status 0 "extract of a record that says $n bytes" -- "$WPAK" extract -C "$WORK/out" "$WORK/short.wpak"
+    size=$(stat -c %s "$WORK/out/zeros" 2>/dev/null || echo none)
+    [ "$size" = "$n" ] && ok "the file holds $n bytes" || fail "record of $n bytes extracted $size bytes"
+  done
+}
+
+# Names that differ only in letter case: the input is refused with both paths named, or with
+# --skip-case-clashes the first in sorted order is kept and each other one named as left out.
+clash() {
+  local src=$WORK/src/pkg archive=$WORK/clash.wpak
+  mkdir -p "$src/sub" "$src/SUB"
+  echo upper >"$src/README.txt"
+  echo mixed >"$src/Readme.txt"
+  echo lower >"$src/readme.TXT"
+  echo one >"$src/SUB/x"
+  echo two >"$src/sub/x"
+  echo alone >"$src/sub/y"
+  expect_status 1 "create over names that differ in case" -- "$WPAK" create "$archive" "$src"
+  local pair
+  for pair in "$src/Readme.txt|$src/README.txt" "$src/readme.TXT|$src/README.txt" "$src/sub/x|$src/SUB/x"; do
+    grep -F -- "${pair%|*}" "$WORK/cmd.err" | grep -qF -- "${pair#*|}" && ok "names ${pair%|*} with ${pair#*|}" ||
+      fail "stderr lacks the pair $pair: $(head -c 400 "$WORK/cmd.err")"
+  done
+  expect_error_text "--skip-case-clashes" "the refusal"
+  grep -qF "Try 'wpak --help'" "$WORK/cmd.err" && fail "refusal blames the command line" || ok "refusal does not blame the command line"
+  [ ! -e "$archive" ] && ok "no archive written" || fail "archive written despite the clash"
+
+  expect_status 0 "create --skip-case-clashes" -- "$WPAK" create --skip-case-clashes "$archive" "$src"
+  for pair in "Readme.txt" "readme.TXT" "sub/x"; do
+    grep -F -- "$src/$pair" "$WORK/cmd.err" | grep -qF skipped && ok "$pair named as skipped" || fail "$pair not named: $(cat "$WORK/cmd.err")"
+  done
+  if [ "$(listed_names "$archive" | tr '\n' ' ')" = 'pkg\README.txt pkg\SUB\x pkg\sub\y ' ]; then
+    ok "the first of each clash is kept"
+  else
+    fail "stored: $(listed_names "$archive" | tr '\n' ' ')"
+  fi
+  expect_status 0 "extract" -- "$WPAK" extract -C "$WORK/out" "$archive"
+  [ "$(cat "$WORK/out/pkg/README.txt")" = upper ] && ok "kept file's contents" || fail "README.txt holds $(cat "$WORK/out/pkg/README.txt")"
+}
+
 case $CASE in
   roundtrip) roundtrip "$ARG" ;;
   damaged) damaged ;;
@@ -271,6 +338,8 @@ case $CASE in
   keys) keys ;;
   usage) cd "$WORK" && usage ;;
   codec) codec "$ARG" ;;
+  cut) cut_sizes "$ARG" ;;
+  clash) clash ;;
   *) echo "unknown case $CASE" >&2; exit 2 ;;
 esac
 

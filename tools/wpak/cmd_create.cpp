@@ -1,8 +1,11 @@
 // create: writes files and directory trees into a new archive.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <set>
+#include <map>
+#include <thread>
 
+#include "compress/archive_pipeline.h"
 #include "compress/archive_writer.h"
 #include "compress/exceptions.h"
 #include "compress/string_list.h"
@@ -13,14 +16,36 @@
 namespace wpak {
 namespace {
 
-// Names compare without regard to letter case when files are selected, so two that differ
-// only in case could not both be expanded.
-void RefuseDuplicateNames(const std::vector<InputFile>& files) {
-  std::set<std::string> seen;
-  for (const auto& f : files)
-    if (!seen.insert(wendrix::UpperCase(f.storedName)).second)
-      throw UsageError("two files would be stored as " + f.storedName);
+// Names compare without regard to letter case when files are selected, so of two that differ
+// only in case just one could be expanded. Each clash is named; with skip the first file is
+// kept and the others are left out, otherwise the input is refused. Returns false when refused.
+bool ResolveCaseClashes(std::vector<InputFile>& files, bool skip) {
+  std::map<std::string, const InputFile*> seen;
+  std::vector<InputFile> kept;
+  bool clash = false;
+  for (const auto& f : files) {
+    auto [it, fresh] = seen.emplace(wendrix::UpperCase(f.storedName), &f);
+    if (fresh) {
+      kept.push_back(f);
+      continue;
+    }
+    clash = true;
+    if (skip)
+      PrintError(f.path, "name differs only in letter case from " + it->second->path + ", skipped");
+    else
+      PrintError(f.path, "name differs only in letter case from " + it->second->path +
+                             "; an archive cannot hold both");
+  }
+  if (clash && !skip) {
+    std::fputs("wpak: no archive written; --skip-case-clashes keeps the first of each such pair\n", stderr);
+    return false;
+  }
+  files = std::move(kept);
+  return true;
 }
+
+// Files are coded on every core; the archive is the same whatever the count.
+unsigned CodingThreads() { return std::max(1u, std::min(std::thread::hardware_concurrency(), 16u)); }
 
 }  // namespace
 
@@ -37,7 +62,7 @@ int RunCreate(const Options& options) {
     PrintError("", e.what());
     return kExitDataError;
   }
-  RefuseDuplicateNames(files);
+  if (!ResolveCaseClashes(files, options.skipCaseClashes)) return kExitDataError;
 
   ProgressBar progress;
   if (progress.Enabled()) archiver.OnShowProgress = [&](int32_t& percent) { progress.Update(percent); };
@@ -47,11 +72,16 @@ int RunCreate(const Options& options) {
     wendrix::TFileStream out(archivePath, wendrix::TFileMode::fmCreate);
     try {
       wendrix::TArchiveWriter writer(archiver, out, method);
-      for (const auto& f : files) {
-        current = &f;
-        progress.Begin(f.storedName);
-        packed += writer.AddDiskFile(f.storedName, f.path).CompressedSize;
-      }
+      std::vector<wendrix::TDiskFileToAdd> toAdd;
+      toAdd.reserve(files.size());
+      for (const auto& f : files) toAdd.push_back({f.storedName, f.path});
+      wendrix::AddDiskFiles(
+          writer, toAdd, CodingThreads(),
+          [&](size_t i) {
+            current = &files[i];
+            progress.Begin(files[i].storedName);
+          },
+          [&](size_t, const wendrix::TFileRecord& r) { packed += r.CompressedSize; });
       current = nullptr;
       writer.Finish();
       if (std::fflush(out.Handle()) != 0) throw wendrix::EWriteError("Stream write error: " + archivePath);

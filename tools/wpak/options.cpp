@@ -15,6 +15,7 @@ constexpr const char* kKeyVariable = "WPAK_KEY";
 
 // Which options each command takes.
 bool Accepts(const std::string& command, std::string_view option) {
+  if (option == "--skip-case-clashes") return command == "create";
   if (option == "--key-file") return command == "create" || command == "extract" || command == "test";
   if (option == "-m") return command == "create" || command == "encode" || command == "decode";
   if (option == "-C") return command == "extract";
@@ -83,6 +84,10 @@ Options ParseCommandLine(int argc, char** argv) {
       return o;
     }
     if (!Accepts(o.command, arg)) throw UsageError("'" + o.command + "' takes no option '" + arg + "'");
+    if (arg == "--skip-case-clashes") {
+      o.skipCaseClashes = true;
+      continue;
+    }
     if (i + 1 >= argc) throw UsageError("option " + arg + " needs a value");
     const std::string value = argv[++i];
     if (arg == "-m") {

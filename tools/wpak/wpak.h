@@ -25,6 +25,7 @@ struct Options {
   std::string targetDir;  // -C
   int64_t expandedSize = -1;  // -n
   std::string keyFile;        // --key-file
+  bool skipCaseClashes = false;  // --skip-case-clashes
   std::vector<std::string> operands;
 };
 

@@ -1,0 +1,119 @@
+#include "compress/archive_pipeline.h"
+
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "compress/file_system.h"
+
+namespace wendrix {
+namespace {
+
+// What a worker left for one file: its coded form, a note that it is too large to code ahead,
+// or the error that coding it raised.
+struct TSlot {
+  bool ready = false;
+  bool codeInTurn = false;
+  TCodedFile coded;
+  std::exception_ptr error;
+};
+
+class TPipeline {
+ public:
+  TPipeline(uint8_t method, int32_t key, const std::vector<TDiskFileToAdd>& files, unsigned threads)
+      : method_(method), key_(key), files_(files), slots_(files.size()), ahead_(2 * threads) {
+    workers_.reserve(threads);
+    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+  }
+  ~TPipeline() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    for (auto& w : workers_) w.join();
+  }
+  TPipeline(const TPipeline&) = delete;
+  TPipeline& operator=(const TPipeline&) = delete;
+
+  // Waits for file i, takes its slot and lets the workers move one file further ahead.
+  TSlot Take(size_t i) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return slots_[i].ready; });
+    TSlot slot = std::move(slots_[i]);
+    slots_[i] = TSlot{};
+    taken_ = i + 1;
+    lock.unlock();
+    changed_.notify_all();
+    return slot;
+  }
+
+ private:
+  void Work() {
+    for (;;) {
+      size_t i;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stopping_ || (next_ < files_.size() && next_ < taken_ + ahead_); });
+        if (stopping_) return;
+        i = next_++;
+      }
+      TSlot slot;
+      try {
+        TFileFacts facts;
+        if (ReadFileFacts(files_[i].Path, facts) && facts.Size > kLargestFileCodedAhead)
+          slot.codeInTurn = true;
+        else
+          slot.coded = CodeDiskFile(files_[i].StoredName, files_[i].Path, method_, key_);
+      } catch (...) {
+        slot.error = std::current_exception();
+      }
+      slot.ready = true;
+      {
+        std::lock_guard lock(mutex_);
+        slots_[i] = std::move(slot);
+      }
+      changed_.notify_all();
+    }
+  }
+
+  const uint8_t method_;
+  const int32_t key_;
+  const std::vector<TDiskFileToAdd>& files_;
+  std::vector<TSlot> slots_;
+  const size_t ahead_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  size_t next_ = 0;   // next file a worker takes
+  size_t taken_ = 0;  // files the caller has taken
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace
+
+void AddDiskFiles(TArchiveWriter& writer, const std::vector<TDiskFileToAdd>& files, unsigned threads,
+                  const std::function<void(size_t)>& beforeFile,
+                  const std::function<void(size_t, const TFileRecord&)>& afterFile) {
+  if (threads <= 1 || files.size() <= 1) {
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (beforeFile) beforeFile(i);
+      const TFileRecord r = writer.AddDiskFile(files[i].StoredName, files[i].Path);
+      if (afterFile) afterFile(i, r);
+    }
+    return;
+  }
+  TPipeline pipeline(writer.Method(), writer.Key(), files, threads);
+  for (size_t i = 0; i < files.size(); ++i) {
+    TSlot slot = pipeline.Take(i);
+    if (beforeFile) beforeFile(i);
+    if (slot.error) std::rethrow_exception(slot.error);
+    const TFileRecord r = slot.codeInTurn ? writer.AddDiskFile(files[i].StoredName, files[i].Path)
+                                          : writer.AddCoded(files[i].StoredName, slot.coded);
+    if (afterFile) afterFile(i, r);
+  }
+}
+
+}  // namespace wendrix
