@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the setup program for 64-bit and 32-bit Windows (warnings are errors), copies
-# the executables to build/bin/setup-x64.exe and build/bin/setup-x86.exe, and checks that each
-# imports only DLLs that Windows always loads from its system directory.
+# the executables to build/bin/setup-x64.exe and build/bin/setup-x86.exe, and checks that each,
+# and each program in the product's archive, imports only DLLs that Windows always loads from
+# its system directory. The archive is packed by a wpak built for this machine first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=$(nproc)
@@ -26,14 +27,21 @@ build_one() {  # arch toolchain-file build-dir output-name objdump
   local arch=$1 toolchain=$2 dir=$3 output=$4 objdump=$5
   echo "--- setup for $arch"
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DWENDRIX_TESTS=OFF -DWENDRIX_WERROR=ON
+    -DWENDRIX_TESTS=OFF -DWENDRIX_WERROR=ON -DWENDRIX_HOST_WPAK="$HOST_WPAK"
   cmake --build "$dir" -j "$JOBS"  # everything: the setup, wpak.exe and the libraries
   mkdir -p "$OUT/bin"
   cp "$dir/bin/setup.exe" "$OUT/bin/$output"
   check_imports "$objdump" "$OUT/bin/$output"
+  check_imports "$objdump" "$dir/bin/Wendrix.exe"
+  check_imports "$objdump" "$dir/bin/unwend.exe"
   echo "$OUT/bin/$output: $(stat -c %s "$OUT/bin/$output") bytes, imports: $("$objdump" -p "$OUT/bin/$output" |
     sed -n 's/^[[:space:]]*DLL Name: //p' | tr '\n' ' ')"
 }
+
+echo "--- wpak for this machine"
+cmake -S . -B "$OUT/host-wpak" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWENDRIX_TESTS=OFF
+cmake --build "$OUT/host-wpak" -j "$JOBS" --target wpak
+HOST_WPAK=$(realpath "$OUT/host-wpak/bin/wpak")
 
 build_one x86_64 "$PWD/cmake/mingw-x86_64.cmake" "$OUT/win64" setup-x64.exe x86_64-w64-mingw32-objdump
 build_one i686 "$PWD/cmake/mingw-i686.cmake" "$OUT/win32" setup-x86.exe i686-w64-mingw32-objdump
