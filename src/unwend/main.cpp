@@ -1,19 +1,101 @@
-// Lists what the install log named on the command line names; the removal comes later.
+// Program entry of the uninstaller: "unwend.exe [/S] <install log>". Reads the log, asks, then
+// removes what it names with a window of progress; with /S it asks nothing, shows nothing and
+// tells by its exit code: 0 everything removed, 1 something left, 2 bad command line or log.
 #include <windows.h>
 
-#include <fstream>
+#include <exception>
 #include <string>
+#include <vector>
+
+#include "unwend/console.h"
+#include "unwend/core/command_line.h"
+#include "unwend/core/install_log.h"
+#include "unwend/core/removal.h"
+#include "unwend/core/removal_texts.h"
+#include "unwend/log_file.h"
+#include "unwend/self_removal.h"
+#include "unwend/uninstall_form.h"
+#include "unwend/windows_system.h"
+#include "win32/application.h"
+#include "win32/message_dlg.h"
+#include "win32/registry.h"
+
+namespace wendrix::unwend {
+namespace {
+
+constexpr int kExitRemoved = 0;
+constexpr int kExitLeftovers = 1;
+constexpr int kExitBadStart = 2;
+
+constexpr char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+class TUninstaller {
+ public:
+  explicit TUninstaller(const TCommandLine& line) : line_(line) {}
+
+  int Run() {
+    if (!line_.quiet) {
+      win::Application().Initialize();
+      win::Application().SetTitle(kAppTitle);
+    }
+    if (!line_.error.empty()) return Refuse(line_.error);
+    std::string text;
+    std::string error;
+    if (!ReadLogFile(line_.logPath, text, error)) return Refuse(UnreadableLogText(line_.logPath, error));
+    const TInstallLog log = ReadInstallLog(text);
+    if (!log.Usable()) return Refuse(UnusableLogText(line_.logPath, DescribeProblems(log)));
+    const std::string programs =
+        win::ReadRegistryString(HKEY_CURRENT_USER, kShellFoldersKey, "Programs").value_or(std::string());
+    plan_ = PlanRemoval(log, line_.logPath, programs);
+    return line_.quiet ? RunQuiet() : RunWithWindow();
+  }
+
+ private:
+  int Refuse(const std::string& message) {
+    if (line_.quiet) ConsoleLine(message);
+    else win::MessageDlg(message, win::TMsgDlgType::mtError, win::mbOK);
+    return kExitBadStart;
+  }
+
+  int RunQuiet() {
+    TRemovalReport report = RunRemoval(plan_, system_);
+    ScheduleSelfRemoval(plan_, system_, report);
+    for (const std::string& line : ReportLines(report)) ConsoleLine(line);
+    return report.Complete() ? kExitRemoved : kExitLeftovers;
+  }
+
+  int RunWithWindow() {
+    std::vector<std::string> existing;
+    for (const std::string& file : plan_.files)
+      if (system_.FileExists(file)) existing.push_back(file);
+    if (win::MessageDlg(ConfirmationText(plan_, existing), win::TMsgDlgType::mtConfirmation, win::mbYes | win::mbNo) !=
+        win::mrYes)
+      return kExitLeftovers;
+    auto& form = win::Application().CreateForm<TfrmUninstall>(
+        plan_, system_, [this](TRemovalReport& report) { ScheduleSelfRemoval(plan_, system_, report); });
+    win::Application().Run();
+    if (!form.Finished()) return kExitLeftovers;
+    return form.Report().Complete() ? kExitRemoved : kExitLeftovers;
+  }
+
+  const TCommandLine& line_;
+  TWindowsSystem system_;
+  TRemovalPlan plan_;
+};
+
+}  // namespace
+}  // namespace wendrix::unwend
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
-  std::string path = commandLine ? commandLine : "";
-  if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
-  std::ifstream log(path, std::ios::binary);
-  if (!log) {
-    MessageBoxA(nullptr, ("Cannot read the install log " + path).c_str(), "Uninstall", MB_OK | MB_ICONERROR);
-    return 2;
+  using namespace wendrix::unwend;
+  const TCommandLine line = ParseCommandLine(commandLine ? commandLine : "");
+  int code = 2;
+  try {
+    code = TUninstaller(line).Run();
+  } catch (const std::exception& error) {
+    if (line.quiet) ConsoleLine(error.what());
+    else wendrix::win::Application().HandleException(error);
   }
-  std::string text, line;
-  while (std::getline(log, line)) text += line + "\n";
-  MessageBoxA(nullptr, text.c_str(), "Uninstall", MB_OK);
-  return 0;
+  wendrix::win::Application().DestroyForms();
+  return code;
 }

@@ -57,7 +57,7 @@ class TFakeSystem : public TRemovalSystem {
   }
 
   bool FileExists(const std::string& path) override { return files.count(AsciiLower(CanonicalPath(path))) != 0; }
-  std::string DeleteFile(const std::string& path) override {
+  std::string RemoveFile(const std::string& path) override {
     calls.push_back("delete " + path);
     const std::string lower = AsciiLower(CanonicalPath(path));
     if (auto lock = locked.find(lower); lock != locked.end()) return lock->second;

@@ -108,7 +108,7 @@ class TRemoval {
   void RemoveFile(const std::string& path, bool counted = true) {
     if (counted) Step(path);
     if (!system_.FileExists(path)) return;
-    std::string error = system_.DeleteFile(path);
+    std::string error = system_.RemoveFile(path);
     if (error.empty()) report_.removed.push_back(path);
     else report_.leftovers.push_back({path, std::move(error)});
   }

@@ -48,7 +48,7 @@ class TRemovalSystem {
   virtual ~TRemovalSystem() = default;
   virtual bool FileExists(const std::string& path) = 0;  // a file, not a folder
   // Empty when deleted, else the system's reason.
-  virtual std::string DeleteFile(const std::string& path) = 0;
+  virtual std::string RemoveFile(const std::string& path) = 0;
   virtual bool FolderExists(const std::string& path) = 0;
   // Removes the folder only when it is empty; false otherwise.
   virtual bool RemoveEmptyFolder(const std::string& path) = 0;

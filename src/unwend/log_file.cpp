@@ -1,0 +1,35 @@
+#include "unwend/log_file.h"
+
+#include <windows.h>
+
+#include "unwend/core/install_log.h"
+#include "unwend/windows_system.h"
+
+namespace wendrix::unwend {
+
+bool ReadLogFile(const std::string& path, std::string& text, std::string& error) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    error = SystemErrorText(GetLastError());
+    return false;
+  }
+  text.assign(kMaxLogSize + 1, '\0');
+  std::size_t got = 0;
+  bool ok = true;
+  while (got < text.size()) {
+    DWORD chunk = 0;
+    if (!ReadFile(file, text.data() + got, static_cast<DWORD>(text.size() - got), &chunk, nullptr)) {
+      error = SystemErrorText(GetLastError());
+      ok = false;
+      break;
+    }
+    if (chunk == 0) break;
+    got += chunk;
+  }
+  CloseHandle(file);
+  text.resize(got);
+  return ok;
+}
+
+}  // namespace wendrix::unwend

@@ -1,0 +1,17 @@
+#include "unwend/memo.h"
+
+namespace wendrix::unwend {
+
+TMemo::TMemo(win::TWinControl& parent, const win::TControlBase& base) : win::TWinControl(&parent, base) {
+  CreateSystemControl("EDIT", "", WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
+                      WS_EX_CLIENTEDGE);
+}
+
+// Read-only edits ask for the static colours; a list stays white to read like one.
+HBRUSH TMemo::CtlColor(HDC dc) {
+  SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  return GetSysColorBrush(COLOR_WINDOW);
+}
+
+}  // namespace wendrix::unwend

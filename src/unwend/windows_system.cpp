@@ -1,0 +1,64 @@
+#include "unwend/windows_system.h"
+
+#include "win32/handles.h"
+#include "win32/registry.h"
+
+namespace wendrix::unwend {
+
+namespace {
+
+HKEY RootKey(TRegRoot root) { return root == TRegRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CLASSES_ROOT; }
+
+DWORD Attributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+
+}  // namespace
+
+std::string SystemErrorText(DWORD error) {
+  char buffer[512] = {};
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, buffer,
+                                sizeof buffer, nullptr);
+  std::string text(buffer, length);
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  if (text.empty()) text = "system error " + std::to_string(error);
+  return text;
+}
+
+bool TWindowsSystem::FileExists(const std::string& path) {
+  const DWORD attributes = Attributes(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string TWindowsSystem::RemoveFile(const std::string& path) {
+  if (DeleteFileA(path.c_str())) return {};
+  return SystemErrorText(GetLastError());
+}
+
+bool TWindowsSystem::FolderExists(const std::string& path) {
+  const DWORD attributes = Attributes(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// RemoveDirectory refuses a folder that is not empty, which is what keeps a user's files.
+bool TWindowsSystem::RemoveEmptyFolder(const std::string& path) { return RemoveDirectoryA(path.c_str()) != 0; }
+
+std::optional<std::string> TWindowsSystem::ReadString(TRegRoot root, const std::string& key, const std::string& name) {
+  return win::ReadRegistryString(RootKey(root), key, name);
+}
+
+std::string TWindowsSystem::WriteString(TRegRoot root, const std::string& key, const std::string& name,
+                                        const std::string& data) {
+  HKEY opened = nullptr;
+  LONG status = RegOpenKeyExA(RootKey(root), key.c_str(), 0, KEY_SET_VALUE, &opened);
+  if (status != ERROR_SUCCESS) return SystemErrorText(static_cast<DWORD>(status));
+  status = RegSetValueExA(opened, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                          static_cast<DWORD>(data.size() + 1));
+  RegCloseKey(opened);
+  return status == ERROR_SUCCESS ? std::string() : SystemErrorText(static_cast<DWORD>(status));
+}
+
+std::string TWindowsSystem::DeleteKey(TRegRoot root, const std::string& key) {
+  const LONG status = RegDeleteKeyA(RootKey(root), key.c_str());
+  return status == ERROR_SUCCESS ? std::string() : SystemErrorText(static_cast<DWORD>(status));
+}
+
+}  // namespace wendrix::unwend

@@ -1,0 +1,27 @@
+// The removal's system interface on Windows: files, folders and the registry, with the
+// system's own text for every failure.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "unwend/core/removal.h"
+
+namespace wendrix::unwend {
+
+// The system's message for an error code, without its line end.
+std::string SystemErrorText(DWORD error);
+
+class TWindowsSystem : public TRemovalSystem {
+ public:
+  bool FileExists(const std::string& path) override;
+  std::string RemoveFile(const std::string& path) override;
+  bool FolderExists(const std::string& path) override;
+  bool RemoveEmptyFolder(const std::string& path) override;
+  std::optional<std::string> ReadString(TRegRoot root, const std::string& key, const std::string& name) override;
+  std::string WriteString(TRegRoot root, const std::string& key, const std::string& name,
+                          const std::string& data) override;
+  std::string DeleteKey(TRegRoot root, const std::string& key) override;
+};
+
+}  // namespace wendrix::unwend
