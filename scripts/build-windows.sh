@@ -45,3 +45,6 @@ HOST_WPAK=$(realpath "$OUT/host-wpak/bin/wpak")
 
 build_one x86_64 "$PWD/cmake/mingw-x86_64.cmake" "$OUT/win64" setup-x64.exe x86_64-w64-mingw32-objdump
 build_one i686 "$PWD/cmake/mingw-i686.cmake" "$OUT/win32" setup-x86.exe i686-w64-mingw32-objdump
+
+# The archive inside each setup, and that its inputs rebuild exactly what carries them.
+bash tests/payload/check_payload_build.sh "$HOST_WPAK" "$OUT/win64" "$OUT/win32"

@@ -15,19 +15,19 @@ std::string g_text;  // what the window shows; set before the window exists
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(window, &paint);
-      RECT client;
-      GetClientRect(window, &client);
-      SetBkMode(dc, TRANSPARENT);
-      HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-      DrawTextA(dc, g_text.c_str(), static_cast<int>(g_text.size()), &client,
-                DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-      SelectObject(dc, oldFont);
-      EndPaint(window, &paint);
+    case WM_CREATE: {
+      // A static control holds the text, so that it can be read back like any window text.
+      HWND label = CreateWindowExA(0, "STATIC", g_text.c_str(),
+                                   WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX, 0, 0, 0, 0,
+                                   window, nullptr, reinterpret_cast<CREATESTRUCTA*>(lParam)->hInstance, nullptr);
+      if (!label) return -1;
+      SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
       return 0;
     }
+    case WM_SIZE:
+      if (HWND label = GetWindow(window, GW_CHILD))
+        MoveWindow(label, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
@@ -40,7 +40,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int show) {
   const std::string address = wendrix_product::FtpAddressFromArguments(arguments ? arguments : "");
-  g_text = address.empty() ? "No ftp address was given." : "ftp address: " + address;
+  g_text = address.empty() ? "No ftp address was given." : address;
 
   HICON icon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_WENDRIX));
   WNDCLASSEXA windowClass{};
