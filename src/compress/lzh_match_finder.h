@@ -127,6 +127,25 @@ class LzhMatchFinder {
     Finish(b);
   }
 
+  // InsertPair that keeps both matches: r1's in first (length << 12 | offset), r2's in
+  // MatchLen/MatchPos.
+  void InsertPair(int r1, int r2, unsigned& first) {
+    Descent a, b;
+    bool goA = Begin(a, r1), goB = Begin(b, r2);
+    while (goA && goB) {
+      goA = Step(a);
+      goB = Step(b);
+    }
+    while (goA) goA = Step(a);
+    while (goB) goB = Step(b);
+    Finish(a);
+    first = Packed();
+    Finish(b);
+  }
+
+  // The last match as length << 12 | offset.
+  unsigned Packed() const { return static_cast<unsigned>(matchLen_) << 12 | static_cast<unsigned>(matchPos_); }
+
   // The tree that position p's string belongs to (by its first three bytes).
   int TreeOf(int p) const {
     const uint8_t* s = w_ + p;
