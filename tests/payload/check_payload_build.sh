@@ -3,7 +3,8 @@
 # its inputs makes ninja redo exactly the archive and what carries it (and nothing else), and
 # that the setup.exe built there carries the archive as its resource "WPAK" "DATA", holding the
 # product's six files in order, each coded with LZH, with the programs built for the setup's own
-# machine type as GUI executables.
+# machine type as GUI executables; and that the Windows build cannot be configured without a
+# host wpak.
 # Usage: check_payload_build.sh HOST_WPAK BUILD_DIR...
 set -uo pipefail
 cd "$(dirname "$0")/../.."
@@ -109,6 +110,18 @@ check_archive() {  # build-dir
   done
 }
 
+# Without a host wpak the Windows build cannot pack the archive: configuring must say so.
+check_configure_needs_wpak() {
+  if cmake -S . -B "$TMP/no-wpak" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-x86_64.cmake" \
+    -DWENDRIX_TESTS=OFF >"$TMP/no-wpak.log" 2>&1; then
+    fail "the Windows build configures without WENDRIX_HOST_WPAK"
+  elif ! grep -q -- "-DWENDRIX_HOST_WPAK=" "$TMP/no-wpak.log"; then
+    fail "configuring without WENDRIX_HOST_WPAK does not say how to set it: $(grep -A3 'CMake Error' "$TMP/no-wpak.log")"
+  fi
+}
+
+echo "--- payload checks"
+check_configure_needs_wpak
 for dir in "$@"; do
   echo "--- payload checks in $dir"
   check_rebuilds "$dir"
