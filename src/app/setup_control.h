@@ -29,6 +29,8 @@ struct TSetupControl {
   // The archive entry that never replaces the user's copy in the destination.
   std::string KeptFile = "SITES.INI";
   std::string ReadmeFile = "readme.txt";
+  // The finish page's check box that starts the program.
+  std::string RunProgramCaption = "Run Wendrix now";
 };
 
 }  // namespace wendrix

@@ -1,0 +1,239 @@
+#include "app/core/setup_config.h"
+
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace wendrix {
+namespace {
+
+enum class TValueKind {
+  Text,          // shown to the user
+  Name,          // non-empty text that names a registry key: no backslash
+  FileName,      // one file name: it becomes a file in a folder of the system's
+  RelativePath,  // names below a folder: no drive, no leading backslash, no "." or ".."
+  Boolean,
+  FileList,      // relative paths separated by commas
+};
+
+struct TKey {
+  const char* name;
+  TValueKind kind;
+  std::function<std::string&(TSetupControl&)> text;
+  std::function<bool&(TSetupControl&)> flag;
+  std::function<std::vector<std::string>&(TSetupControl&)> list;
+};
+
+#define TEXT_KEY(field, kind) TKey{#field, TValueKind::kind, [](TSetupControl& s) -> std::string& { return s.field; }, {}, {}}
+#define BOOL_KEY(field) TKey{#field, TValueKind::Boolean, {}, [](TSetupControl& s) -> bool& { return s.field; }, {}}
+
+const std::vector<TKey>& Keys() {
+  static const std::vector<TKey> keys = {
+      TEXT_KEY(ProgramName, Name),
+      TEXT_KEY(CaptionName, Text),
+      TEXT_KEY(TargetPath, Text),
+      TEXT_KEY(ExeName, RelativePath),
+      TEXT_KEY(HelpFile, RelativePath),
+      TEXT_KEY(Uninstaller, FileName),
+      BOOL_KEY(Custom),
+      BOOL_KEY(ShortcutDesktop),
+      BOOL_KEY(ShortcutSendTo),
+      BOOL_KEY(ShortcutStartMenu),
+      BOOL_KEY(RegisterExt),
+      TEXT_KEY(ProgramsFolder, RelativePath),
+      TEXT_KEY(UninstallLinkName, FileName),
+      TEXT_KEY(WhatsNewLinkName, FileName),
+      TEXT_KEY(WhatsNewFile, RelativePath),
+      TKey{"DataFiles", TValueKind::FileList, {}, {},
+           [](TSetupControl& s) -> std::vector<std::string>& { return s.DataFiles; }},
+      TEXT_KEY(KeptFile, RelativePath),
+      TEXT_KEY(ReadmeFile, RelativePath),
+      TEXT_KEY(RunProgramCaption, Text),
+  };
+  return keys;
+}
+
+#undef TEXT_KEY
+#undef BOOL_KEY
+
+constexpr std::string_view kSection = "Setup";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kSpaces = " \t";
+// Characters Windows allows in no file name, the separators included.
+constexpr std::string_view kNotInFileNames = "\\/:*?\"<>|";
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  return true;
+}
+
+std::string_view Trim(std::string_view s) {
+  const size_t first = s.find_first_not_of(kSpaces);
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(kSpaces) - first + 1);
+}
+
+bool HasControlCharacter(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+  return false;
+}
+
+// Why value cannot be one file name, or "" when it can.
+std::string FileNameFault(std::string_view name) {
+  if (name.empty()) return "an empty name";
+  if (name == ".") return "'.'";
+  if (name == "..") return "'..'";
+  if (name.find_first_of(kNotInFileNames) != std::string_view::npos || HasControlCharacter(name))
+    return "a character no file name may hold";
+  return {};
+}
+
+std::string RelativePathFault(std::string_view path) {
+  if (path.empty()) return "an empty name";
+  size_t start = 0;
+  while (true) {
+    const size_t end = path.find('\\', start);
+    const std::string fault = FileNameFault(path.substr(start, end == std::string_view::npos ? end : end - start));
+    if (!fault.empty()) return fault + " (it must name a file below the folder, with backslashes between names)";
+    if (end == std::string_view::npos) return {};
+    start = end + 1;
+  }
+}
+
+bool ParseBoolean(std::string_view text, bool& value) {
+  for (std::string_view yes : {"True", "Yes", "1"})
+    if (SameText(text, yes)) return value = true, true;
+  for (std::string_view no : {"False", "No", "0"})
+    if (SameText(text, no)) return value = false, true;
+  return false;
+}
+
+std::vector<std::string> SplitList(std::string_view text) {
+  std::vector<std::string> items;
+  if (Trim(text).empty()) return items;
+  size_t start = 0;
+  while (true) {
+    const size_t comma = text.find(',', start);
+    items.emplace_back(Trim(text.substr(start, comma == std::string_view::npos ? comma : comma - start)));
+    if (comma == std::string_view::npos) return items;
+    start = comma + 1;
+  }
+}
+
+class TConfigReader {
+ public:
+  TSetupControl Read(std::string_view text) {
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+    size_t pos = 0;
+    for (int number = 1;; ++number) {
+      const size_t end = text.find('\n', pos);
+      std::string_view line = text.substr(pos, end == std::string_view::npos ? end : end - pos);
+      if (line.ends_with('\r')) line.remove_suffix(1);
+      Line(Trim(line), number);
+      if (end == std::string_view::npos) break;
+      pos = end + 1;
+    }
+    return setup_;
+  }
+
+ private:
+  [[noreturn]] static void Fail(int line, const std::string& message) {
+    throw ESetupConfigError("line " + std::to_string(line) + ": " + message);
+  }
+
+  void Line(std::string_view line, int number) {
+    if (line.empty() || line[0] == ';' || line[0] == '#') return;
+    if (line[0] == '[') {
+      if (!line.ends_with(']') || !SameText(Trim(line.substr(1, line.size() - 2)), kSection))
+        Fail(number, "unknown section " + std::string(line) + " (the one section is [Setup])");
+      if (sawSection_ || !given_.empty()) Fail(number, "[Setup] must come once, before the keys");
+      sawSection_ = true;
+      return;
+    }
+    const size_t equals = line.find('=');
+    if (equals == std::string_view::npos) Fail(number, "'" + std::string(line) + "' is no KEY=VALUE line");
+    const std::string_view keyName = Trim(line.substr(0, equals));
+    std::string_view value = Trim(line.substr(equals + 1));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    const TKey* key = nullptr;
+    for (const TKey& k : Keys())
+      if (SameText(k.name, keyName)) key = &k;
+    if (!key) Fail(number, "unknown key '" + std::string(keyName) + "'");
+    const auto [at, first] = given_.emplace(key->name, number);
+    if (!first) Fail(number, std::string(key->name) + " is given twice (first on line " + std::to_string(at->second) + ")");
+    Set(*key, value, number);
+  }
+
+  void Set(const TKey& key, std::string_view value, int number) {
+    const std::string what = std::string(key.name) + " cannot be '" + std::string(value) + "': ";
+    std::string fault;
+    switch (key.kind) {
+      case TValueKind::Boolean:
+        if (!ParseBoolean(value, key.flag(setup_)))
+          Fail(number, std::string(key.name) + " wants True or False (or Yes/No, 1/0), not '" + std::string(value) + "'");
+        return;
+      case TValueKind::FileList: {
+        std::vector<std::string> items = SplitList(value);
+        for (const std::string& item : items)
+          if (fault = RelativePathFault(item); !fault.empty()) Fail(number, what + fault);
+        key.list(setup_) = std::move(items);
+        return;
+      }
+      case TValueKind::Text:
+        if (HasControlCharacter(value)) fault = "a control character";
+        break;
+      case TValueKind::Name:
+        if (value.empty()) fault = "an empty name";
+        else if (value.find('\\') != std::string_view::npos || HasControlCharacter(value))
+          fault = "a backslash or control character";
+        break;
+      case TValueKind::FileName:
+        fault = FileNameFault(value);
+        break;
+      case TValueKind::RelativePath:
+        fault = RelativePathFault(value);
+        break;
+    }
+    if (!fault.empty()) Fail(number, what + fault);
+    key.text(setup_) = std::string(value);
+  }
+
+  TSetupControl setup_;
+  bool sawSection_ = false;
+  std::map<std::string, int> given_;
+};
+
+std::string Quoted(const std::string& value) {
+  const bool keepSpaces = !value.empty() && (kSpaces.find(value.front()) != std::string_view::npos ||
+                                             kSpaces.find(value.back()) != std::string_view::npos);
+  const bool looksQuoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
+  return keepSpaces || looksQuoted ? "\"" + value + "\"" : value;
+}
+
+}  // namespace
+
+TSetupControl ReadSetupConfig(std::string_view text) { return TConfigReader().Read(text); }
+
+std::string WriteSetupConfig(const TSetupControl& setup) {
+  TSetupControl copy = setup;
+  std::string out = "[Setup]\r\n";
+  for (const TKey& key : Keys()) {
+    std::string value;
+    if (key.kind == TValueKind::Boolean) {
+      value = key.flag(copy) ? "True" : "False";
+    } else if (key.kind == TValueKind::FileList) {
+      for (const std::string& item : key.list(copy)) value += (value.empty() ? "" : ", ") + item;
+    } else {
+      value = Quoted(key.text(copy));
+    }
+    out += std::string(key.name) + "=" + value + "\r\n";
+  }
+  return out;
+}
+
+}  // namespace wendrix

@@ -1,0 +1,36 @@
+// The setup's configuration as INI text, as it travels in the executable (resource "WPAK"
+// "SETUP") and as a vendor writes it for the builder. One key per TSetupControl property:
+//
+//   ; comment                      lines starting with ; or # are comments
+//   [Setup]                        the one section allowed; it may be left out
+//   ProgramName = Acme Viewer      spaces around key and value are dropped; "..." keeps them
+//   ShortcutDesktop = False        True/False, Yes/No, 1/0 (any letter case)
+//   DataFiles = acme.ini, acme.log file names separated by commas
+//
+// Keys are matched without regard to letter case. A key that is left out keeps the stored
+// value. Names that become files or registry keys are checked, so that no configuration makes
+// the setup write outside the destination, the Windows directory or its shell folders.
+#pragma once
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "app/setup_control.h"
+
+namespace wendrix {
+
+// A configuration that cannot be used; the message starts with "line N: " when a line is at fault.
+class ESetupConfigError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The configuration the text gives, every key not given at its stored value. A byte-order mark
+// and CR LF line ends are accepted. Raises ESetupConfigError naming the line and the key for an
+// unknown key or section, a key given twice, a line without "=", or a value that is not allowed.
+TSetupControl ReadSetupConfig(std::string_view text);
+
+// Every key with its value, in declaration order, as ReadSetupConfig reads it back.
+std::string WriteSetupConfig(const TSetupControl& setup);
+
+}  // namespace wendrix

@@ -1,0 +1,120 @@
+// The configuration's INI text: keys, defaults, spellings, and faults named with their line.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/core/setup_config.h"
+
+namespace wendrix {
+namespace {
+
+TEST(SetupConfigTest, EmptyTextGivesTheStoredValues) {
+  const TSetupControl stored;
+  for (const char* text : {"", "\r\n", "; nothing but a comment\n[Setup]\n"}) {
+    const TSetupControl read = ReadSetupConfig(text);
+    EXPECT_EQ(WriteSetupConfig(read), WriteSetupConfig(stored)) << text;
+  }
+  EXPECT_EQ(stored.ProgramName, "Wendrix");
+  EXPECT_EQ(stored.RunProgramCaption, "Run Wendrix now");
+}
+
+TEST(SetupConfigTest, ReadsEveryKeyAndLeavesTheRest) {
+  const TSetupControl s = ReadSetupConfig(
+      "\xEF\xBB\xBF; a product of our own\r\n"
+      "[setup]\r\n"
+      "ProgramName = Acme Viewer\r\n"
+      "captionname=Acme Viewer 1.0\r\n"
+      "TargetPath=%\\Acme\\Viewer\n"
+      "ExeName = bin\\acme.exe\n"
+      "Uninstaller=unacme.exe\n"
+      "  Custom = yes  \n"
+      "ShortcutDesktop=False\n"
+      "ShortcutSendTo=0\n"
+      "RegisterExt=FALSE\n"
+      "ProgramsFolder=Programs\\Acme\\Viewer\n"
+      "UninstallLinkName=Remove Acme\n"
+      "WhatsNewLinkName=\"  news  \"\n"
+      "DataFiles = acme.ini,  logs\\acme.log ,cache.dat\n"
+      "KeptFile=PROFILES.INI\n"
+      "ReadmeFile=docs\\readme.txt\n"
+      "# the last line has no line end\n"
+      "RunProgramCaption=Start Acme Viewer");
+  EXPECT_EQ(s.ProgramName, "Acme Viewer");
+  EXPECT_EQ(s.CaptionName, "Acme Viewer 1.0");
+  EXPECT_EQ(s.TargetPath, "%\\Acme\\Viewer");
+  EXPECT_EQ(s.ExeName, "bin\\acme.exe");
+  EXPECT_EQ(s.Uninstaller, "unacme.exe");
+  EXPECT_TRUE(s.Custom);
+  EXPECT_FALSE(s.ShortcutDesktop);
+  EXPECT_FALSE(s.ShortcutSendTo);
+  EXPECT_TRUE(s.ShortcutStartMenu);  // not given
+  EXPECT_FALSE(s.RegisterExt);
+  EXPECT_EQ(s.ProgramsFolder, "Programs\\Acme\\Viewer");
+  EXPECT_EQ(s.UninstallLinkName, "Remove Acme");
+  EXPECT_EQ(s.WhatsNewLinkName, "  news  ");
+  EXPECT_EQ(s.WhatsNewFile, "whatsnew.txt");  // not given
+  EXPECT_EQ(s.HelpFile, "Wendrix.hlp");       // not given
+  EXPECT_EQ(s.DataFiles, (std::vector<std::string>{"acme.ini", "logs\\acme.log", "cache.dat"}));
+  EXPECT_EQ(s.KeptFile, "PROFILES.INI");
+  EXPECT_EQ(s.ReadmeFile, "docs\\readme.txt");
+  EXPECT_EQ(s.RunProgramCaption, "Start Acme Viewer");
+
+  // What is written reads back the same.
+  EXPECT_EQ(WriteSetupConfig(ReadSetupConfig(WriteSetupConfig(s))), WriteSetupConfig(s));
+  EXPECT_EQ(ReadSetupConfig(WriteSetupConfig(s)).WhatsNewLinkName, "  news  ");
+}
+
+TEST(SetupConfigTest, BooleanSpellings) {
+  const struct {
+    const char* value;
+    bool expected;
+  } cases[] = {{"True", true}, {"true", true}, {"YES", true}, {"1", true},
+               {"False", false}, {"no", false}, {"0", false}, {"\"False\"", false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ReadSetupConfig(std::string("Custom=") + c.value + "\nRegisterExt=" + c.value).Custom, c.expected)
+        << c.value;
+}
+
+TEST(SetupConfigTest, EmptyListMeansNoDataFiles) {
+  EXPECT_TRUE(ReadSetupConfig("DataFiles=").DataFiles.empty());
+  EXPECT_EQ(ReadSetupConfig("DataFiles=one").DataFiles, (std::vector<std::string>{"one"}));
+}
+
+TEST(SetupConfigTest, FaultsAreNamedWithTheirLine) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"ProgramName=A\nProgramNam=B", "line 2: unknown key 'ProgramNam'"},
+      {"\n\nCustom=maybe", "line 3: Custom wants True or False (or Yes/No, 1/0), not 'maybe'"},
+      {"ShortcutDesktop=", "line 1: ShortcutDesktop wants True or False"},
+      {"ExeName=a.exe\r\nExeName=b.exe", "line 2: ExeName is given twice (first on line 1)"},
+      {"[Options]", "line 1: unknown section [Options]"},
+      {"ExeName=a.exe\n[Setup]", "line 2: [Setup] must come once"},
+      {"just words", "line 1: 'just words' is no KEY=VALUE line"},
+      {"=True", "line 1: unknown key ''"},
+      {"ProgramName=", "line 1: ProgramName cannot be '': an empty name"},
+      {"ProgramName=Acme\\Evil", "line 1: ProgramName cannot be 'Acme\\Evil': a backslash"},
+      {"Uninstaller=..\\evil.exe", "line 1: Uninstaller cannot be '..\\evil.exe': a character no file name"},
+      {"Uninstaller=..", "line 1: Uninstaller cannot be '..': '..'"},
+      {"ExeName=C:\\x.exe", "line 1: ExeName cannot be 'C:\\x.exe': a character no file name"},
+      {"ExeName=\\x.exe", "line 1: ExeName cannot be '\\x.exe': an empty name"},
+      {"ReadmeFile=docs\\..\\..\\x", "line 1: ReadmeFile cannot be 'docs\\..\\..\\x': '..'"},
+      {"ProgramsFolder=Programs\\\\Acme", "line 1: ProgramsFolder cannot be 'Programs\\\\Acme': an empty name"},
+      {"DataFiles=a.ini,,b.ini", "line 1: DataFiles cannot be 'a.ini,,b.ini': an empty name"},
+      {"DataFiles=a.ini, ..\\..\\boot.ini", "line 1: DataFiles cannot be 'a.ini, ..\\..\\boot.ini': '..'"},
+      {"UninstallLinkName=a/b", "line 1: UninstallLinkName cannot be 'a/b': a character"},
+      {"CaptionName=a\tb", "line 1: CaptionName cannot be 'a\tb': a control character"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ReadSetupConfig(c.text);
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const ESetupConfigError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wendrix
