@@ -1,5 +1,7 @@
 #include "unwend/uninstall_form.h"
 
+#include <exception>
+
 #include "unwend/core/removal_texts.h"
 #include "win32/application.h"
 
@@ -40,13 +42,20 @@ TfrmUninstall::TfrmUninstall(const TRemovalPlan& plan, TRemovalSystem& system,
 }
 
 void TfrmUninstall::RunRemoval() {
-  if (finished_) return;
-  report_ = unwend::RunRemoval(plan_, system_, [this](const std::string& item, int done, int total) {
-    lblItem->SetCaption(item);
-    Progress->SetProgress(total > 0 ? done * 100 / total : 100);
-    win::Application().ProcessMessages();
-  });
-  if (finish_) finish_(report_);
+  if (finished_ || running_) return;
+  running_ = true;
+  try {
+    report_ = unwend::RunRemoval(plan_, system_, [this](const std::string& item, int done, int total) {
+      lblItem->SetCaption(item);
+      Progress->SetProgress(total > 0 ? done * 100 / total : 100);
+      win::Application().ProcessMessages();
+    });
+    if (finish_) finish_(report_);
+  } catch (const std::exception& error) {
+    // The window must still close; what happened is in the report.
+    report_.leftovers.push_back({plan_.appName, error.what()});
+  }
+  running_ = false;
   finished_ = true;
   lblItem->SetCaption({});
   lblStatus->SetCaption(report_.Complete() ? "Done." : "Done, but some items could not be removed.");

@@ -34,6 +34,7 @@ class TfrmUninstall : public win::TForm {
   TRemovalSystem& system_;
   std::function<void(TRemovalReport&)> finish_;
   TRemovalReport report_;
+  bool running_ = false;
   bool finished_ = false;
 };
 
