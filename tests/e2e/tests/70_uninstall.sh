@@ -8,6 +8,7 @@ source "$E2E_SOURCES/unwend/uninstall_lib.sh"
 # log's path bare, blanks included): the prefix is as before the installation, but for the
 # uninstaller itself, which goes at the next restart.
 test_uninstall_window_yes_restores_prefix() {
+  unw_clean_slate
   unw_snapshot before
   unw_install_by_hand
   unw_snapshot installed
@@ -28,11 +29,9 @@ test_uninstall_window_yes_restores_prefix() {
   [ "$E2E_APP_STATUS" -eq 0 ] || e2e_fail "the uninstaller ended with status $E2E_APP_STATUS"
 
   unw_snapshot after
-  # The uninstaller stays until the next restart, which the system is told about.
-  grep -vx "./windows/unwend.exe" "$E2E_RUN/after.files" >"$E2E_RUN/after-but-self.files"
-  grep -qx "./windows/unwend.exe" "$E2E_RUN/after.files" || e2e_fail "unwend.exe deleted itself while running"
-  mv -f "$E2E_RUN/after-but-self.files" "$E2E_RUN/after.files"
   unw_expect_same before after "after uninstalling"
+  # The uninstaller stays until the next restart, which the system is told about.
+  [ -f "$(unix_of "$UNW_EXE")" ] || e2e_fail "unwend.exe deleted itself while running"
   unw_wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations |
     tr -d '\r' | grep -qi 'windows\\unwend.exe' || e2e_fail "unwend.exe is not marked for deletion at restart"
 }

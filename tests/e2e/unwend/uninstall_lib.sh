@@ -28,16 +28,39 @@ unw_build_tools() {
 }
 
 # The Programs menu folder of the prefix's user, as the Shell Folders key names it.
-unw_programs_folder() {
-  unw_wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' /v Programs |
-    tr -d '\r' | sed -n 's/^ *Programs *REG_SZ *//p'
-}
+unw_programs_folder() { unw_shell_folder Programs; }
 
 # A listing of every file and folder of the prefix's drive C, one path per line, sorted. The
-# user's temporary folder and Wine's own caches change by themselves and are left out.
+# user's temporary folder and Wine's own caches change by themselves and are left out, and so
+# is the uninstaller in the Windows directory, which only a restart removes (checked apart).
 unw_listing() {
   (cd "$E2E_PREFIX/drive_c" && find . -path './users/*/AppData/Local/Temp' -prune -o \
-    -path './windows/temp' -prune -o -path './windows/Installer' -prune -o -print) | LC_ALL=C sort
+    -path './windows/temp' -prune -o -path './windows/Installer' -prune -o -print) |
+    grep -vx './windows/unwend.exe' | LC_ALL=C sort
+}
+
+# Folders of the current user's shell-folder list by name.
+unw_shell_folder() {
+  unw_wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' /v "$1" |
+    tr -d '\r' | sed -n "s/^ *$1 *REG_SZ *//p"
+}
+
+# Whatever an earlier test left of the product goes first: its own uninstaller removes an
+# installation whose log is there, then files and keys a failed run may have left.
+unw_clean_slate() {
+  if [ -f "$(unix_of "$UNW_LOG")" ] && [ -f "$(unix_of "$UNW_EXE")" ]; then
+    e2e_start_app "$E2E_RUN/unw-clean.out" "$(unix_of "$UNW_EXE")" /S "$UNW_LOG"
+    e2e_wait_app_exit 60 || e2e_fail "the uninstaller did not end while cleaning up"
+  fi
+  rm -rf "$(unix_of "$UNW_DEST")" "$(unix_of "$(unw_shell_folder Programs)\\Wendrix")" \
+    "$(unix_of "$(unw_shell_folder Desktop)\\Wendrix.lnk")" "$(unix_of "$(unw_shell_folder SendTo)\\Wendrix.lnk")"
+  local previous
+  previous=$(unw_wine reg query "$UNW_UNINSTALL_KEY\\$UNW_PRODUCT" /v PreviousFtpCommand 2>/dev/null | tr -d '\r' |
+    sed -n 's/^ *PreviousFtpCommand *REG_SZ *//p')
+  [ -z "$previous" ] || unw_wine reg add 'HKCR\ftp\shell\open\command' /ve /d "$previous" /f >/dev/null 2>&1
+  unw_wine reg delete "$UNW_UNINSTALL_KEY\\$UNW_PRODUCT" /f >/dev/null 2>&1
+  unw_wine reg delete "$UNW_APP_PATHS_KEY\\Wendrix.exe" /f >/dev/null 2>&1
+  return 0
 }
 
 # The keys the installation touches, exported to one text (empty for a missing key).
@@ -88,8 +111,7 @@ unw_install_by_hand() {
   local programs desktop
   programs=$(unw_programs_folder)
   [ -n "$programs" ] || e2e_fail "the prefix has no Programs folder in Shell Folders"
-  desktop=$(unw_wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' /v Desktop |
-    tr -d '\r' | sed -n 's/^ *Desktop *REG_SZ *//p')
+  desktop=$(unw_shell_folder Desktop)
   [ -f "$UNW_BUILT_EXE" ] || e2e_fail "no uninstaller at $UNW_BUILT_EXE"
   cp "$UNW_BUILT_EXE" "$(unix_of "$UNW_EXE")"
   local name
@@ -178,4 +200,30 @@ unw_start_window() {
   no=$(unw_control "$UNW_CONFIRM" "&No")
   [ -n "$yes" ] && [ -n "$no" ] || e2e_fail "the question lacks &Yes and &No"
   (( ($(e2e_field "$yes" style) & 0xF) == BS_DEFPUSHBUTTON_STYLE )) || e2e_fail "Yes is not the default button"
+}
+
+UNW_SHORTCUT_QUESTION="Create shortcuts on the Desktop and Programs menu ?"
+
+# Installs the product with the setup into the default destination: every question answered
+# Yes but the backup (No), and Finish with nothing to start.
+unw_install_with_setup() {
+  setup_start "$E2E_SETUP_EXE" "$E2E_LOGS/unw-setup.out"
+  setup_wait_page 10 welcome
+  e2e_key Return
+  setup_wait_page 10 destination
+  e2e_key Return
+  local question box answer
+  for question in "$(creation_question "$DEFAULT_DESTINATION")/alt+y" "$BACKUP_QUESTION/alt+n" \
+    "$UNW_SHORTCUT_QUESTION/alt+y"; do
+    answer=${question##*/}
+    question=${question%/*}
+    setup_expect_confirm "$question"
+    box=$(e2e_field "$SETUP_CONFIRM" hwnd)
+    e2e_key "$answer"
+    e2e_wait 30 setup_confirm_replaced "$box" || e2e_fail "$answer did not close the box asking '$question'"
+  done
+  setup_wait_page 60 finish
+  e2e_key Return
+  e2e_wait_app_exit 15 || e2e_fail "Finish did not end the setup"
+  [ -f "$(unix_of "$UNW_LOG")" ] || e2e_fail "the setup wrote no install log"
 }
