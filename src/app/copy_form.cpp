@@ -1,6 +1,8 @@
 #include "app/copy_form.h"
 
 #include "app/main_form.h"
+#include "win32/application.h"
+#include "win32/message_dlg.h"
 
 namespace wendrix {
 
@@ -34,6 +36,34 @@ TfrmCopy::TfrmCopy()
 TfrmCopy::~TfrmCopy() {
   if (frmCopy == this) frmCopy = nullptr;
 }
+
+void TfrmCopy::ShowCopyDialog() {
+  Show();
+  Update();
+}
+
+void TfrmCopy::HideCopyDialog() {
+  Hide();
+  if (frmMain) frmMain->Update();
+}
+
+void TfrmCopy::SetStatus(const std::string& text) { lblCopyStatus->SetCaption(text); }
+
+void TfrmCopy::SetFileName(const std::string& name) { lblFilename->SetCaption(name); }
+
+void TfrmCopy::SetProgress(int32_t percent) { Progress->SetProgress(percent); }
+
+void TfrmCopy::ProcessMessages() { win::Application().ProcessMessages(); }
+
+TConfirmAnswer TfrmCopy::Confirm(const std::string& question) {
+  switch (win::MessageDlg(question, win::TMsgDlgType::mtConfirmation, win::mbYes | win::mbNo)) {
+    case win::mrYes: return TConfirmAnswer::Yes;
+    case win::mrNo: return TConfirmAnswer::No;
+    default: return TConfirmAnswer::Neither;
+  }
+}
+
+bool TfrmCopy::CancelRequested() const { return win::Application().Terminated(); }
 
 void TfrmCopy::btnCancelClick() {
   if (frmMain) frmMain->Close();

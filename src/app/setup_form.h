@@ -2,9 +2,12 @@
 // single Next button whose meaning follows the page. The page step itself is TWizardFlow; this
 // form only provides its windows and the answers of its boxes.
 #pragma once
+#include <memory>
 #include <string>
 
+#include "app/core/installation.h"
 #include "app/core/wizard_flow.h"
+#include "app/install_system.h"
 #include "gradient/vuzi_zadedara.h"
 #include "shell/browse_dlg.h"
 #include "win32/containers.h"
@@ -91,6 +94,9 @@ class TfrmSetup : public win::TForm, private TWizardWindow {
 
   TfrmMain& mainForm_;
   TWizardFlow flow_;
+  TWindowsInstallSystem installSystem_;
+  // The copy, registry and shortcut steps; made with the wizard, run by Next on the destination.
+  std::unique_ptr<TInstallation> installation_;
 };
 
 // The wizard, once StartWizard has made it.

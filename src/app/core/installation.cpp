@@ -12,7 +12,7 @@ namespace {
 // The end-of-file report: the file is whole by then, so a cancel waits for the next file.
 constexpr int32_t kFileDone = 100;
 constexpr int32_t kStopExpansion = -1;
-constexpr const char* kStopWalk = "*";
+constexpr char kStopWalk = '*';
 
 std::string FileNamePart(const std::string& path) {
   const size_t end = path.find_last_of("\\:");
@@ -116,7 +116,7 @@ TInstallOutcome TInstallation::EndCancelled(TInstallLog& log) {
 
 void TInstallation::CompCheckFile(std::string& filepath, TCProcessMode /*mode*/) {
   if (view_.CancelRequested()) {
-    filepath = kStopWalk;
+    filepath.assign(1, kStopWalk);
     return;
   }
   const std::string name = FileNamePart(filepath);

@@ -1,0 +1,101 @@
+#include "app/install_system.h"
+
+#include <windows.h>
+
+#include "compress/exceptions.h"
+#include "compress/file_system.h"
+#include "shell/link.h"
+#include "win32/registry.h"
+
+namespace wendrix {
+
+namespace {
+
+// The archive resource's name; resource names match without regard to case.
+constexpr const char* kArchiveResource = "data";
+
+HKEY RootKey(TRegistryRoot root) { return root == TRegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CLASSES_ROOT; }
+
+// An open registry key, closed at the end of the scope.
+class TOpenKey {
+ public:
+  TOpenKey() = default;
+  TOpenKey(const TOpenKey&) = delete;
+  TOpenKey& operator=(const TOpenKey&) = delete;
+  ~TOpenKey() {
+    if (key_) RegCloseKey(key_);
+  }
+  HKEY* Out() { return &key_; }
+  HKEY Get() const { return key_; }
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+std::string SystemText(LONG code) {
+  SetLastError(static_cast<DWORD>(code));
+  return LastSystemError();
+}
+
+std::string TextOf(const char* buffer, int length) {
+  return length > 0 ? std::string(buffer, static_cast<size_t>(length - 1)) : std::string();
+}
+
+}  // namespace
+
+std::unique_ptr<TStream> TWindowsInstallSystem::OpenArchive(TArchiver& archiver) {
+  return archiver.OpenArchiveResource(kArchiveResource, "");
+}
+
+bool TWindowsInstallSystem::FileExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+void TWindowsInstallSystem::MoveFileReplacing(const std::string& from, const std::string& to) {
+  MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+void TWindowsInstallSystem::DeleteExistingFile(const std::string& path) { DeleteFileA(path.c_str()); }
+
+std::string TWindowsInstallSystem::DateTimeText() {
+  char date[128] = {};
+  char time[128] = {};
+  const int dateLength = GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, nullptr, nullptr, date, sizeof date);
+  const int timeLength = GetTimeFormatA(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, time, sizeof time);
+  return TextOf(date, dateLength) + " " + TextOf(time, timeLength);
+}
+
+bool TWindowsInstallSystem::RegistryKeyExists(TRegistryRoot root, const std::string& key) {
+  TOpenKey open;
+  return RegOpenKeyExA(RootKey(root), key.c_str(), 0, KEY_READ, open.Out()) == ERROR_SUCCESS;
+}
+
+std::optional<std::string> TWindowsInstallSystem::ReadRegistryString(TRegistryRoot root, const std::string& key,
+                                                                      const std::string& name) {
+  return win::ReadRegistryString(RootKey(root), key, name);
+}
+
+void TWindowsInstallSystem::WriteRegistryString(TRegistryRoot root, const std::string& key, const std::string& name,
+                                                const std::string& value, bool createKey) {
+  TOpenKey open;
+  LONG result = createKey ? RegCreateKeyExA(RootKey(root), key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                            open.Out(), nullptr)
+                          : RegOpenKeyExA(RootKey(root), key.c_str(), 0, KEY_SET_VALUE, open.Out());
+  if (result == ERROR_SUCCESS)
+    result = RegSetValueExA(open.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                            static_cast<DWORD>(value.size() + 1));
+  if (result != ERROR_SUCCESS) throw Exception("Failed to set data for '" + name + "': " + SystemText(result));
+}
+
+std::string TWindowsInstallSystem::CreateShortcut(const TShortcut& shortcut) {
+  TLink link;
+  link.Options = LinkOptionBit(ldoUseDesc) | LinkOptionBit(ldoUseIcon) | LinkOptionBit(ldoUseWorkDir);
+  link.LinkFolder = shortcut.LinkFolder;
+  link.Description = shortcut.Description;
+  link.FileName = shortcut.FileName;
+  link.Arguments = shortcut.Arguments;
+  return link.CreateLink();
+}
+
+}  // namespace wendrix

@@ -1,0 +1,23 @@
+// The installation's system on Windows: the archive resource, files, the registry, shortcuts
+// through the shell's link object, and the user's date and time format.
+#pragma once
+#include "app/core/installation.h"
+
+namespace wendrix {
+
+class TWindowsInstallSystem final : public TInstallSystem {
+ public:
+  std::unique_ptr<TStream> OpenArchive(TArchiver& archiver) override;
+  bool FileExists(const std::string& path) override;
+  void MoveFileReplacing(const std::string& from, const std::string& to) override;
+  void DeleteExistingFile(const std::string& path) override;
+  std::string DateTimeText() override;
+  bool RegistryKeyExists(TRegistryRoot root, const std::string& key) override;
+  std::optional<std::string> ReadRegistryString(TRegistryRoot root, const std::string& key,
+                                                const std::string& name) override;
+  void WriteRegistryString(TRegistryRoot root, const std::string& key, const std::string& name,
+                           const std::string& value, bool createKey) override;
+  std::string CreateShortcut(const TShortcut& shortcut) override;
+};
+
+}  // namespace wendrix

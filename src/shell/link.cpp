@@ -1,0 +1,92 @@
+#include "shell/link.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include "shell/core/directories.h"
+#include "shell/core/link_folder.h"
+#include "win32/registry.h"
+
+namespace wendrix {
+
+namespace {
+
+constexpr int kMaxLinkPath = MAX_PATH;  // characters, the terminator included
+
+// Releases a COM interface at the end of the scope.
+template <class Interface>
+class TComPtr {
+ public:
+  TComPtr() = default;
+  TComPtr(const TComPtr&) = delete;
+  TComPtr& operator=(const TComPtr&) = delete;
+  ~TComPtr() {
+    if (p_) p_->Release();
+  }
+  Interface* operator->() const { return p_; }
+  Interface* Get() const { return p_; }
+  void** Out() { return reinterpret_cast<void**>(&p_); }
+
+ private:
+  Interface* p_ = nullptr;
+};
+
+std::optional<std::string> ShellFolderValue(const std::string& name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kShellFoldersKey + 1, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return std::nullopt;
+  RegCloseKey(key);
+  return win::ReadRegistryString(HKEY_CURRENT_USER, kShellFoldersKey, name).value_or("");
+}
+
+}  // namespace
+
+std::string TLink::GetShellFolder(const std::string& name) { return ShellFolderPath(name, ShellFolderValue); }
+
+std::string TLink::CreateLink() {
+  TLinkData data;
+  const std::string folder = LinkFolderDirectory(LinkFolder, ShellFolderValue);
+  data.Path = FileName;
+  data.Description = Description;
+  data.Options = Options;
+  if (!Arguments.empty()) {
+    data.Arguments = Arguments;
+    data.Options |= LinkOptionBit(ldoUseArgs);
+  } else {
+    data.Options &= static_cast<TLinkDataOptions>(~LinkOptionBit(ldoUseArgs));
+  }
+  data.WorkDir = LinkWorkDir(FileName);
+  // A folder that cannot be made shows as a shortcut that was not saved: no error of its own.
+  if (!MachineDirectories().DirectoryExists(folder)) ForceDirectories(folder, MachineDirectories());
+  const std::string linkPath = folder + Description + ".lnk";
+  WriteShellLink(linkPath, data);
+  return linkPath;
+}
+
+HRESULT TLink::WriteShellLink(const std::string& linkPath, const TLinkData& data) {
+  TComPtr<IShellLinkA> link;
+  HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.Out());
+  if (FAILED(result)) return result;
+  TComPtr<IPersistFile> file;
+  result = link->QueryInterface(IID_IPersistFile, file.Out());
+  if (FAILED(result)) return result;
+  result = link->SetPath(data.Path.c_str());
+  if (FAILED(result)) return result;
+
+  auto has = [&](TLinkDataOption option) { return (data.Options & LinkOptionBit(option)) != 0; };
+  if (has(ldoUseDesc)) link->SetDescription(data.Description.c_str());
+  if (has(ldoUseArgs)) link->SetArguments(data.Arguments.c_str());
+  if (has(ldoUseIcon)) link->SetIconLocation(data.IconPath.c_str(), data.IconIndex);
+  if (has(ldoUseWorkDir)) link->SetWorkingDirectory(data.WorkDir.c_str());
+  if (has(ldoUseHotKey)) link->SetHotkey(data.HotKey);
+  if (has(ldoUseShowCmd)) link->SetShowCmd(data.ShowCmd);
+
+  WCHAR widePath[kMaxLinkPath];
+  // A name that does not fit fails here instead of saving under a shortened name.
+  if (MultiByteToWideChar(CP_ACP, 0, linkPath.c_str(), -1, widePath, kMaxLinkPath) == 0)
+    return HRESULT_FROM_WIN32(GetLastError());
+  return file->Save(widePath, TRUE);
+}
+
+}  // namespace wendrix
