@@ -129,12 +129,15 @@ inline int LzhMoveUp(LzhModel& m, int c, uint16_t k, OnSwap& onSwap) {
 }
 
 // Counts one up at position c and at every position above it, moving nodes as needed.
+// Positions and parents are never negative: read as unsigned, a parent indexes straight
+// away, without a sign extension on the walk's chain of loads.
 template <class OnSwap>
-inline void LzhCountUpFrom(LzhModel& m, int c, OnSwap& onSwap) {
+inline void LzhCountUpFrom(LzhModel& m, int start, OnSwap& onSwap) {
+  size_t c = static_cast<size_t>(start);
   do {
     const uint16_t k = ++m.Freq[c];
-    if (k > m.Freq[c + 1]) c = LzhMoveUp(m, c, k, onSwap);
-    c = m.Parent[c];
+    if (k > m.Freq[c + 1]) [[unlikely]] c = static_cast<size_t>(LzhMoveUp(m, static_cast<int>(c), k, onSwap));
+    c = static_cast<uint16_t>(m.Parent[c]);
   } while (c != 0);
 }
 
