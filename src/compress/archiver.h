@@ -62,6 +62,10 @@ class TArchiver {
   // Stored names that are absolute, carry a drive or climb with ".." raise EUnsafeFileName
   // unless this is set; then a name starting with a backslash is a path of its own.
   bool AllowAbsolutePaths = false;
+  // Threads that expand files ahead of ExpandArchive's walk (1: none). Files, errors and
+  // progress calls stay those of one thread, but progress is reported once a file is expanded,
+  // so a handler that asks to stop (-1) can no longer shorten it: keep 1 for such handlers.
+  unsigned ExpandThreads = 1;
 
   TCodingState& CodingState() { return *FCodingState; }
 

@@ -1,11 +1,35 @@
 // The two walks over an archive: listing its records and expanding its files onto disk.
+#include <memory>
 #include <vector>
 
+#include "compress/archive_expand_ahead.h"
 #include "compress/archiver.h"
 #include "compress/exceptions.h"
 #include "compress/file_system.h"
 
 namespace wendrix {
+namespace {
+
+// Where the walk will find each file's data, read ahead from the stream's position (kept): the
+// records the walk would expand, as far as they look sound. The walk checks each one again.
+std::vector<TAheadFile> ScanFiles(TStream& stream, const TStringList* list, int32_t totalSize) {
+  std::vector<TAheadFile> files;
+  const int64_t keep = stream.Position();
+  uint8_t record[kFileRecordSize];
+  std::string name;
+  int64_t total = 0;
+  while (ReadFileHeader(stream, record, name)) {
+    const TFileRecord r = DecodeFileRecord(record);
+    if ((total >= totalSize && r.ExpandedSize != 0) || r.CompressedSize < 0 || r.ExpandedSize < 0) break;
+    if (!list || TArchiver::NameInList(*list, name)) files.push_back({stream.Position(), r});
+    total += r.ExpandedSize;
+    stream.Seek(r.CompressedSize, TSeekOrigin::soCurrent);
+  }
+  stream.SetPosition(keep);
+  return files;
+}
+
+}  // namespace
 
 void TArchiver::ListArchiveFiles(TStream* stream, TStringList* list) {
   if (stream->Size() - stream->Position() < kSmallestArchive) return;
@@ -41,6 +65,9 @@ void TArchiver::ExpandArchive(TStream* stream, TStringList* list) {
 
   uint8_t record[kFileRecordSize];
   std::string name;
+  std::unique_ptr<TExpandAhead> ahead;
+  if (ExpandThreads > 1)
+    ahead = std::make_unique<TExpandAhead>(*stream, ScanFiles(*stream, list, totalSize), compressId, Key, ExpandThreads);
   while (ReadFileHeader(stream, record, name)) {
     const TFileRecord r = DecodeFileRecord(record);
     // The archive's total is reached: what follows is no file of it. An empty file adds
@@ -79,8 +106,17 @@ void TArchiver::ExpandArchive(TStream* stream, TStringList* list) {
       continue;
     }
     try {
-      ExpandFile(target.get(), stream, r.CompressedSize, r.ExpandedSize, r.Checksum, r.Method, compressId,
-                 r.Lock);
+      TExpandedFile done;
+      if (ahead && ahead->Take(stream->Position(), r, done)) {
+        stream->Seek(done.SourceRead, TSeekOrigin::soCurrent);
+        for (int32_t percent : done.Progress)
+          if (OnShowProgress) OnShowProgress(percent);
+        if (!done.Bytes.empty()) target->Write(done.Bytes.data(), static_cast<int32_t>(done.Bytes.size()));
+        if (done.Error) std::rethrow_exception(done.Error);
+      } else {
+        ExpandFile(target.get(), stream, r.CompressedSize, r.ExpandedSize, r.Checksum, r.Method, compressId,
+                   r.Lock);
+      }
     } catch (const EInvalidKey&) {
       // Nothing of a locked file stays without its key.
       target.reset();

@@ -1,9 +1,7 @@
 // create: writes files and directory trees into a new archive.
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <thread>
 
 #include "compress/archive_pipeline.h"
 #include "compress/archive_writer.h"
@@ -43,9 +41,6 @@ bool ResolveCaseClashes(std::vector<InputFile>& files, bool skip) {
   files = std::move(kept);
   return true;
 }
-
-// Files are coded on every core; the archive is the same whatever the count.
-unsigned CodingThreads() { return std::max(1u, std::min(std::thread::hardware_concurrency(), 16u)); }
 
 }  // namespace
 

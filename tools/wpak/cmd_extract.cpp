@@ -17,6 +17,7 @@ int RunExtract(const Options& options) {
   archiver.MakeDirectories = true;
   archiver.ExceptionOnFileError = true;
   archiver.CheckSpaceBeforeExpand = true;
+  archiver.ExpandThreads = CodingThreads();  // wpak's progress bar never asks to stop
   archiver.SetTargetPath(options.targetDir);
 
   // Every name asked for must be there before anything is written.

@@ -1,8 +1,10 @@
 // wpak: the command-line archiver over the engine. Shared declarations of its commands.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace wpak {
@@ -26,6 +28,11 @@ struct Options {
   int64_t expandedSize = -1;  // -n
   std::string keyFile;        // --key-file
   bool skipCaseClashes = false;  // --skip-case-clashes
+  std::string configFile;        // setup -c
+  std::string outputFile;        // setup -o
+  std::string stubFile;          // setup --stub
+  bool x86 = false;              // setup --x86
+  std::string programPath;       // argv[0], to find the stubs beside wpak
   std::vector<std::string> operands;
 };
 
@@ -37,12 +44,17 @@ uint8_t MethodNumber(const std::string& name);
 // given. Raises UsageError for a key that is no 32-bit number or a key file that cannot be read.
 int32_t ReadKey(const Options& options);
 
+// Threads that code files at once: one per core. Archives and files are the same whatever
+// the count.
+inline unsigned CodingThreads() { return std::max(1u, std::min(std::thread::hardware_concurrency(), 16u)); }
+
 int RunCreate(const Options& options);
 int RunList(const Options& options);
 int RunExtract(const Options& options);
 int RunTest(const Options& options);
 int RunEncode(const Options& options);
 int RunDecode(const Options& options);
+int RunSetup(const Options& options);
 
 // "wpak: " + the parts joined by ": ", on standard error.
 void PrintError(const std::string& where, const std::string& message);

@@ -1,0 +1,127 @@
+#include "compress/archive_expand_ahead.h"
+
+#include <utility>
+
+#include "compress/run_method.h"
+
+#include "compress/archiver.h"
+
+namespace wendrix {
+
+TExpandAhead::TExpandAhead(TStream& stream, std::vector<TAheadFile> files, std::string compressId, int32_t key,
+                           unsigned threads)
+    : stream_(stream),
+      files_(std::move(files)),
+      compressId_(std::move(compressId)),
+      key_(key),
+      ahead_(2 * static_cast<size_t>(threads)),
+      jobs_(files_.size()) {
+  Queue(ahead_);
+  for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+}
+
+TExpandAhead::~TExpandAhead() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  for (auto& w : workers_) w.join();
+}
+
+// Reads the packed data of the files up to upTo (on the walk's thread, the stream's position
+// kept) and hands them to the workers.
+void TExpandAhead::Queue(size_t upTo) {
+  if (upTo > files_.size()) upTo = files_.size();
+  if (queued_ >= upTo) return;
+  const int64_t keep = stream_.Position();
+  for (size_t k = queued_; k < upTo; ++k) {
+    const TAheadFile& f = files_[k];
+    std::vector<uint8_t> packed;
+    bool ok = f.Record.CompressedSize <= kLargestPackedAhead && f.Record.ExpandedSize <= kLargestExpandedAhead &&
+              f.Record.Method < kMethodCount && f.Record.Method != kMethodCustom;
+    if (ok) {
+      packed.resize(static_cast<size_t>(f.Record.CompressedSize));
+      stream_.SetPosition(f.DataAt);
+      // A short archive is left to the walk, which meets its end in turn.
+      ok = packed.empty() ||
+           stream_.Read(packed.data(), static_cast<int32_t>(packed.size())) == static_cast<int32_t>(packed.size());
+    }
+    std::lock_guard lock(mutex_);
+    if (ok) {
+      jobs_[k].packed = std::move(packed);
+      jobs_[k].queued = true;
+    }
+    queued_ = k + 1;
+  }
+  stream_.SetPosition(keep);
+  changed_.notify_all();
+}
+
+void TExpandAhead::Work() {
+  for (;;) {
+    size_t i;
+    std::vector<uint8_t> packed;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] {
+        while (nextJob_ < queued_ && (!jobs_[nextJob_].queued || nextJob_ < cursor_)) ++nextJob_;
+        return stopping_ || nextJob_ < queued_;
+      });
+      if (stopping_) return;
+      i = nextJob_++;
+      packed = std::move(jobs_[i].packed);
+    }
+    TExpandedFile result = Expand(files_[i], packed);
+    {
+      std::lock_guard lock(mutex_);
+      if (i < cursor_) continue;  // the walk has passed it by
+      jobs_[i].result = std::move(result);
+      jobs_[i].done = true;
+    }
+    changed_.notify_all();
+  }
+}
+
+TExpandedFile TExpandAhead::Expand(const TAheadFile& f, const std::vector<uint8_t>& packed) const {
+  TExpandedFile out;
+  TArchiver archiver;
+  archiver.Key = key_;
+  archiver.OnShowProgress = [&out](int32_t& percent) { out.Progress.push_back(percent); };
+  TReadOnlyMemoryStream source(packed.data(), static_cast<int64_t>(packed.size()));
+  TMemoryStream target;
+  try {
+    archiver.ExpandFile(&target, &source, f.Record.CompressedSize, f.Record.ExpandedSize, f.Record.Checksum,
+                        f.Record.Method, compressId_, f.Record.Lock);
+  } catch (...) {
+    out.Error = std::current_exception();
+  }
+  out.SourceRead = source.Position();
+  out.Bytes = std::move(target.Bytes());
+  return out;
+}
+
+bool TExpandAhead::Take(int64_t dataAt, const TFileRecord& record, TExpandedFile& out) {
+  size_t i = cursor_;
+  while (i < files_.size() && files_[i].DataAt < dataAt) ++i;
+  {
+    std::lock_guard lock(mutex_);
+    for (size_t k = cursor_; k < i && k < queued_; ++k) jobs_[k] = TJob{};  // passed by: dropped
+    cursor_ = i;
+  }
+  Queue(i + 1 + ahead_);
+  if (i == files_.size() || files_[i].DataAt != dataAt) return false;
+  const TFileRecord& r = files_[i].Record;
+  if (r.CompressedSize != record.CompressedSize || r.ExpandedSize != record.ExpandedSize ||
+      r.Checksum != record.Checksum || r.Method != record.Method || r.Lock != record.Lock)
+    return false;
+  std::unique_lock lock(mutex_);
+  if (!jobs_[i].queued) return false;
+  changed_.wait(lock, [&] { return jobs_[i].done; });
+  out = std::move(jobs_[i].result);
+  jobs_[i] = TJob{};
+  cursor_ = i + 1;
+  return true;
+}
+
+}  // namespace wendrix
