@@ -1,7 +1,8 @@
 // "LZH" decode and encode speed over the benchmark corpus, through RunMethod as the archive
 // code uses it. The corpus directory comes from WPAK_CORPUS (default /tmp/wpak-corpus, built
 // by make_corpus.sh); every file in it gets a Decode and an Encode benchmark, ALL.cat (the
-// whole corpus in one file) first. Throughput is counted in expanded bytes.
+// whole corpus in one file) first; EncodeOneThread codes with a progress handler set, which
+// keeps the encoder on the caller's thread. Throughput is counted in expanded bytes.
 //
 // With WPAK_LH1_OUT=PATH the run also writes ALL.cat's stream as the -lh1- member of an LHA
 // archive at PATH, so that scripts/bench-lzh.sh can time an LHA tool on the same stream.
@@ -67,16 +68,19 @@ const CorpusFile& Load(const fs::path& path) {
   return cache.emplace(path, std::move(file)).first->second;
 }
 
-void Run(benchmark::State& state, const fs::path& path, TCodingMode mode) {
+// watched: with a progress handler, which keeps the encoder on the caller's thread alone.
+void Run(benchmark::State& state, const fs::path& path, TCodingMode mode, bool watched) {
   const CorpusFile& file = Load(path);
   const Bytes& input = mode == TCodingMode::Expand ? file.packed : file.plain;
   TCodingState coding;
+  TShowProgressEvent progress;
+  if (watched) progress = [](int32_t&) {};
   for (auto _ : state) {
     TReadOnlyMemoryStream in(input.data(), static_cast<int64_t>(input.size()));
     NullStream out;
     int32_t checksum = 0;
     RunMethod(coding, &out, &in, static_cast<int32_t>(input.size()), static_cast<int32_t>(file.plain.size()),
-              kMethodLzh, checksum, mode, false, 0, nullptr, /*unlimitedOutput=*/true);
+              kMethodLzh, checksum, mode, false, 0, progress, /*unlimitedOutput=*/true);
     benchmark::DoNotOptimize(checksum);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.plain.size()));
@@ -136,8 +140,13 @@ bool RegisterCorpus() {
     WriteLh1Archive(lh1, Load(files.front()));
   for (const auto& path : files) {
     const std::string name = path.filename().string();
-    benchmark::RegisterBenchmark(("Decode/" + name).c_str(), Run, path, TCodingMode::Expand)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("Encode/" + name).c_str(), Run, path, TCodingMode::Compress)->Unit(benchmark::kMillisecond);
+    // Wall time: the encoder's workers run on threads of their own.
+    benchmark::RegisterBenchmark(("Decode/" + name).c_str(), Run, path, TCodingMode::Expand, false)
+        ->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark(("Encode/" + name).c_str(), Run, path, TCodingMode::Compress, false)
+        ->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark(("EncodeOneThread/" + name).c_str(), Run, path, TCodingMode::Compress, true)
+        ->Unit(benchmark::kMillisecond)->UseRealTime();
   }
   return true;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Speed of the "LZH" method on the benchmark corpus (ALL.cat), next to gzip and an LHA tool,
 # as MB/s of expanded data, by wall time and by CPU time (user + system). Rows:
-#   lzh_bench            our Google Benchmark program: the coder alone, in memory
+#   lzh_bench            our Google Benchmark program: the coder alone, in memory (encode with
+#                        its worker threads, and on one thread as with a progress handler)
 #   wpak encode/decode   the command-line tool as whole processes, raw stream stdin to stdout
 #   gzip -6 / gzip -d    the usual yardstick
 #   lha t                an LHA tool testing ALL.cat's stream wrapped as an -lh1- member
@@ -48,11 +49,11 @@ timed() {  # label command
 }
 
 # Our benchmark: ALL.cat only; it also writes the -lh1- archive for the LHA row.
-WPAK_CORPUS=$CORPUS WPAK_LH1_OUT=$TMP/ALL.lzh "$BUILD/bin/lzh_bench" --benchmark_filter='/ALL\.cat$' \
+WPAK_CORPUS=$CORPUS WPAK_LH1_OUT=$TMP/ALL.lzh "$BUILD/bin/lzh_bench" --benchmark_filter='/ALL\.cat(/real_time)?$' \
   --benchmark_format=csv 2>/dev/null >"$TMP/bench.csv"
-for op in Decode Encode; do
-  # name,iterations,real_time,cpu_time,time_unit,...
-  line=$(grep "^\"$op/ALL.cat\"" "$TMP/bench.csv")
+for op in Decode Encode EncodeOneThread; do
+  # name,iterations,real_time,cpu_time,time_unit,... (cpu_time is the calling thread's)
+  line=$(grep -E "^\"$op/ALL\.cat(/real_time)?\"" "$TMP/bench.csv")
   real=$(cut -d, -f3 <<<"$line"); cpu=$(cut -d, -f4 <<<"$line"); unit=$(cut -d, -f5 <<<"$line")
   scale=$(case $unit in ns) echo 1e-9;; us) echo 1e-6;; ms) echo 1e-3;; *) echo 1;; esac)
   row "lzh_bench $(tr 'A-Z' 'a-z' <<<"$op")" "$(rate "$(awk -v t="$real" -v s="$scale" 'BEGIN { print t * s }')")" \
