@@ -1,5 +1,6 @@
 # Leaving the destination page: a destination that does not exist (the default one in a
-# fresh prefix) is created only on Yes; then the backup question, then the finish page.
+# fresh prefix) is created only on Yes; then the backup question, the installation with its
+# shortcut question, then the finish page.
 
 readonly FINISH_TEXT="16 16 305 33"
 readonly FINISH_START="Wendrix has been successfully installed"
@@ -51,8 +52,13 @@ test_missing_destination_yes_to_finish() {
   setup_expect_confirm "$BACKUP_QUESTION"
   [ "$(setup_page)" = hidden ] || e2e_fail "the wizard is still shown during the backup question"
   e2e_screenshot 07-backup-question >/dev/null
+  local backup_box
+  backup_box=$(e2e_field "$SETUP_CONFIRM" hwnd)
   e2e_key alt+n
-  e2e_wait 10 setup_confirm_gone || e2e_fail "No did not close the backup question"
+  e2e_wait 10 setup_confirm_replaced "$backup_box" || e2e_fail "No did not close the backup question"
+  setup_expect_confirm "Create shortcuts on the Desktop and Programs menu ?"
+  e2e_key alt+n
+  e2e_wait 10 setup_confirm_gone || e2e_fail "No did not close the shortcut question"
 
   setup_wait_page 60 finish
   local next
