@@ -33,7 +33,7 @@ struct TExpandedFile {
 
 // Files of up to this many packed and expanded bytes are expanded ahead; larger ones in turn.
 inline constexpr int32_t kLargestPackedAhead = 4 << 20;
-inline constexpr int32_t kLargestExpandedAhead = 16 << 20;
+inline constexpr int32_t kLargestExpandedAhead = 4 << 20;
 
 class TExpandAhead {
  public:

@@ -2,6 +2,8 @@
 // must lie below TargetPath; its data goes to one scratch file, so an input costs no directory
 // of its own. Files that claim more than a small budget of expanded bytes are skipped through
 // OnCheckFile, which keeps each run short while every record is still walked and checked.
+// Each expansion runs once on the walk's thread alone and once with files expanded ahead on
+// worker threads; both must end alike.
 //
 // Seed corpus (corpus/archive_fuzz/): small archives written by wpak create from a few text
 // and binary files with each method, one with a key (0x1234), one with an empty file, and
@@ -9,7 +11,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 #include <system_error>
 
 #include "compress/archive.h"
@@ -77,9 +82,24 @@ void List(const uint8_t* data, size_t size) {
   }
 }
 
-void Expand(const Scratch& scratch, const uint8_t* data, size_t size, int32_t key) {
+// How an expansion ended: the error, the stream's position, the paths asked about and the
+// last file written.
+struct Outcome {
+  std::string error;
+  int64_t position = 0;
+  std::vector<std::string> checked;
+  std::string written;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome Expand(const Scratch& scratch, const uint8_t* data, size_t size, int32_t key, unsigned threads) {
+  Outcome outcome;
+  std::error_code removed;
+  fs::permissions(scratch.Output(), fs::perms::owner_write, fs::perm_options::add, removed);
+  fs::remove(scratch.Output(), removed);
   TArchiver archiver;
   archiver.Key = key;
+  archiver.ExpandThreads = threads;
   archiver.MakeDirectories = true;
   archiver.SetTargetPath(scratch.Target());
   TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
@@ -89,6 +109,7 @@ void Expand(const Scratch& scratch, const uint8_t* data, size_t size, int32_t ke
     if (path.compare(0, target.size(), target) != 0) std::abort();
     const std::string name = path.substr(target.size());
     if (!StaysBelowTarget(name)) std::abort();
+    outcome.checked.push_back(name);
     // The stream stands at the file's data; its record lies just before the name.
     const int64_t recordAt = stream.Position() - kFileRecordSize - static_cast<int64_t>(name.size());
     if (recordAt < kArchiveHeaderSize) std::abort();
@@ -104,8 +125,13 @@ void Expand(const Scratch& scratch, const uint8_t* data, size_t size, int32_t ke
   };
   try {
     archiver.ExpandArchive(&stream, nullptr);
-  } catch (const Exception&) {
+  } catch (const Exception& e) {
+    outcome.error = e.Message();
   }
+  outcome.position = stream.Position();
+  std::ifstream written(scratch.Output(), std::ios::binary);
+  outcome.written.assign(std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>());
+  return outcome;
 }
 
 }  // namespace
@@ -113,7 +139,7 @@ void Expand(const Scratch& scratch, const uint8_t* data, size_t size, int32_t ke
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const Scratch scratch;
   List(data, size);
-  Expand(scratch, data, size, 0);
-  Expand(scratch, data, size, kFuzzKey);
+  for (int32_t key : {0, kFuzzKey})
+    if (!(Expand(scratch, data, size, key, 1) == Expand(scratch, data, size, key, 2))) std::abort();
   return 0;
 }
