@@ -5,14 +5,17 @@
 # With DISPLAY set, the setup opens on that display and this script waits until it ends.
 # Without one, it runs on a virtual display and walks through the pages as a user would:
 # welcome, destination, the browse dialog and its Cancel, Next with the creation question
-# answered Yes, the backup question answered No, the finish page and Finish. It saves a
-# screenshot of each step under build/run-setup/screenshots/ and prints where they are.
-# The walk stops at the first step that does not come, and says which.
+# answered Yes, the backup question answered No, the shortcut question answered Yes, the
+# finish page with both boxes checked and Finish, which starts the program and the README. It
+# saves a screenshot of each step under build/run-setup/screenshots/ and prints where they
+# are, then prints what the installation wrote: the files, the install log, the registry
+# values and the shortcuts. The walk stops at the first step that does not come, and says which.
 set -uo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-export E2E_OUT=$ROOT/build/run-setup
+export E2E_OUT=${RUN_SETUP_OUT:-$ROOT/build/run-setup}
 source "$ROOT/tests/e2e/lib.sh"
 source "$ROOT/tests/e2e/setup_app.sh"
+source "$ROOT/tests/e2e/install_app.sh"
 
 EXE=${SETUP_EXE:-$ROOT/build/bin/setup-x64.exe}
 if [ ! -f "$EXE" ]; then
@@ -72,13 +75,51 @@ walk() {
   e2e_wait 10 setup_confirm_up || e2e_fail "no backup question came"
   step 06-backup-question "backup question"
 
-  e2e_key alt+n
+  inst_answer alt+n
+  setup_expect_confirm "$INST_SHORTCUT_QUESTION"
+  step 07-shortcut-question "shortcut question above the copy dialog"
+
+  inst_answer alt+y
   setup_wait_page 60 finish
-  step 07-finish "finish page"
+  step 08-finish "finish page"
+
+  inst_click_control "$SETUP_WIZARD" "$RUN_CHECK"
+  inst_click_control "$SETUP_WIZARD" "$README_CHECK"
+  step 09-finish-checked "finish page with both boxes checked"
 
   e2e_key Return
   e2e_wait_app_exit 15 || e2e_fail "Finish did not end the setup"
   echo "  the setup ended with status $E2E_APP_STATUS"
+  e2e_wait 30 e2e_has_top "$INST_PROGRAM_TITLE" || e2e_fail "the program's window did not come"
+  e2e_wait 30 inst_top_containing "readme.txt" || e2e_fail "Notepad did not open the README"
+  step 10-program-and-readme "the program and the README in Notepad"
+  print_installation
+}
+
+print_installation() {
+  local dest
+  dest=$(inst_dest)
+  echo
+  echo "installed files ($DEFAULT_DESTINATION, and the uninstaller in the Windows directory):"
+  (cd "$dest" && ls -l --time-style=+ -- * | sed 's/^/  /')
+  echo "  $(stat -c %s "$(inst_windows)/unwend.exe") bytes  C:\\windows\\unwend.exe"
+  echo
+  echo "install log ($DEFAULT_DESTINATION\\install.log):"
+  tr -d '\r' <"$dest/install.log" | sed 's/^/  /'
+  echo
+  echo "registry values:"
+  local key
+  for key in "$INST_UNINSTALL_KEY" "$INST_APP_PATHS_KEY" "$INST_FTP_COMMAND_KEY"; do
+    echo "  $key"
+    inst_reg_query "$key" | sed 's/\t/ = /; s/^/    /'
+  done
+  echo
+  echo "shortcuts:"
+  local link
+  inst_shortcut_paths | while read -r link; do
+    echo "  $link"
+    inst_read_link "$link" | tr '\t' '\n' | sed 's/^/    /'
+  done
 }
 
 echo "walking through the setup on a virtual display:"

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <unistd.h>
+
 #include "app/core/install_log.h"
 #include "compress/exceptions.h"
 

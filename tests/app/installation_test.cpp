@@ -8,6 +8,8 @@
 #include <iterator>
 #include <random>
 
+#include <unistd.h>
+
 #include "app/core/install_log_lines.h"
 #include "app/core/installation.h"
 #include "compress/archive_writer.h"
