@@ -27,6 +27,16 @@ struct TypeGroup {
   size_t table = 0;  // offset of its name table
 };
 
+std::string DuplicateMessage(const TResource& r) {
+  std::string message = "two resources ";
+  message += r.type.Describe();
+  message += ' ';
+  message += r.name.Describe();
+  message += " of language ";
+  message += std::to_string(r.language);
+  return message;
+}
+
 size_t TableBytes(size_t entries) { return kTableSize + kEntrySize * entries; }
 
 void PutTable(std::vector<uint8_t>& out, size_t at, const std::vector<const TResourceId*>& ids) {
@@ -119,8 +129,7 @@ class SectionWriter {
       const bool newType = i == 0 || !(r_[i - 1].type == res.type);
       const bool newName = newType || !(r_[i - 1].name == res.name);
       if (!newName && r_[i - 1].language == res.language)
-        throw std::invalid_argument("two resources " + res.type.Describe() + " " + res.name.Describe() +
-                                    " of language " + std::to_string(res.language));
+        throw std::invalid_argument(DuplicateMessage(res));
       if (newType) types_.emplace_back();
       if (newName) types_.back().names.push_back({i, 0, 0});
       ++types_.back().names.back().count;

@@ -18,6 +18,10 @@ const char* const kHelpText =
     "  test ARCHIVE                         expand every file into nothing and check its checksum\n"
     "  encode -m METHOD                     code standard input to standard output (raw method stream)\n"
     "  decode -m METHOD -n SIZE             expand a raw method stream of SIZE expanded bytes\n"
+    "  setup -c CONFIG -o OUTPUT [--stub FILE] [--x86] [-m METHOD] DIR...\n"
+    "                                       write a setup program: the stub with the files below\n"
+    "                                       each DIR (names relative to it) and the configuration\n"
+    "                                       CONFIG (INI text, [Setup] KEY=VALUE) as its resources\n"
     "\n"
     "Options:\n"
     "  -m METHOD        NON (stored), RLE, LZH or LH5; create uses LH5 unless told otherwise.\n"
@@ -29,6 +33,9 @@ const char* const kHelpText =
     "                   names in an archive ignore letter case: of files whose names differ\n"
     "                   only in case, keep the first and leave out the others (create)\n"
     "  --key-file FILE  read the key for locked files from FILE\n"
+    "  --stub FILE      the setup program to build on (setup; default: setup-x64.exe, or with\n"
+    "                   --x86 setup-x86.exe, beside wpak); setup packs with LZH unless told\n"
+    "                   otherwise. A signature of the stub is dropped: sign the result.\n"
     "  -h, --help       show this text\n"
     "\n"
     "Keys: create locks every file when a key is given; test and extract need it to read\n"
@@ -48,6 +55,7 @@ namespace {
 
 int Dispatch(const Options& options) {
   if (options.command == "create") return RunCreate(options);
+  if (options.command == "setup") return RunSetup(options);
   if (options.command == "list") return RunList(options);
   if (options.command == "extract") return RunExtract(options);
   if (options.command == "test") return RunTest(options);

@@ -16,8 +16,9 @@ constexpr const char* kKeyVariable = "WPAK_KEY";
 // Which options each command takes.
 bool Accepts(const std::string& command, std::string_view option) {
   if (option == "--skip-case-clashes") return command == "create";
+  if (option == "-c" || option == "-o" || option == "--stub" || option == "--x86") return command == "setup";
   if (option == "--key-file") return command == "create" || command == "extract" || command == "test";
-  if (option == "-m") return command == "create" || command == "encode" || command == "decode";
+  if (option == "-m") return command == "create" || command == "encode" || command == "decode" || command == "setup";
   if (option == "-C") return command == "extract";
   if (option == "-n") return command == "decode";
   return false;
@@ -32,6 +33,8 @@ void CheckOperandCount(const Options& o) {
   if ((c == "encode" || c == "decode") && n != 0) throw UsageError(c + " reads standard input and takes no operands");
   if ((c == "encode" || c == "decode") && !o.methodGiven) throw UsageError(c + " needs -m METHOD");
   if (c == "decode" && o.expandedSize < 0) throw UsageError("decode needs -n EXPANDED_SIZE");
+  if (c == "setup" && (o.configFile.empty() || o.outputFile.empty() || n < 1))
+    throw UsageError("setup needs -c CONFIG, -o OUTPUT and at least one directory");
 }
 
 int64_t ParseSize(const std::string& text) {
@@ -61,6 +64,7 @@ int32_t ParseKey(const std::string& text, const std::string& from) {
 
 Options ParseCommandLine(int argc, char** argv) {
   Options o;
+  if (argc > 0 && argv[0]) o.programPath = argv[0];
   if (argc < 2) throw UsageError("no command given");
   o.command = argv[1];
   if (o.command == "--help" || o.command == "-h" || o.command == "help") {
@@ -88,6 +92,10 @@ Options ParseCommandLine(int argc, char** argv) {
       o.skipCaseClashes = true;
       continue;
     }
+    if (arg == "--x86") {
+      o.x86 = true;
+      continue;
+    }
     if (i + 1 >= argc) throw UsageError("option " + arg + " needs a value");
     const std::string value = argv[++i];
     if (arg == "-m") {
@@ -100,10 +108,16 @@ Options ParseCommandLine(int argc, char** argv) {
       o.expandedSize = ParseSize(value);
     } else if (arg == "--key-file") {
       o.keyFile = value;
+    } else if (arg == "-c") {
+      o.configFile = value;
+    } else if (arg == "-o") {
+      o.outputFile = value;
+    } else if (arg == "--stub") {
+      o.stubFile = value;
     }
   }
   if (o.command != "create" && o.command != "list" && o.command != "extract" && o.command != "test" &&
-      o.command != "encode" && o.command != "decode")
+      o.command != "encode" && o.command != "decode" && o.command != "setup")
     throw UsageError("unknown command '" + o.command + "'");
   CheckOperandCount(o);
   return o;

@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# wpak setup as a whole program: builds a setup program on a stub, reads every resource back
+# with a second reader (pe_resources.py), expands the product's archive and compares it with the
+# folder, checks the headers with objdump, signs and verifies the result with osslsigncode, and
+# meets bad configurations, foreign and damaged stubs, and bad command lines.
+# Usage: wpak_setup_test.sh WPAK WORKDIR CASE STUB
+#   CASE: build | refused
+set -uo pipefail
+export LC_ALL=C
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=86"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}exitcode=86"
+WPAK=$1
+CASE=$3
+STUB=$4
+WORK=$2/setup-$CASE-$(basename "$STUB" .exe)
+HERE=$(cd "$(dirname "$0")" && pwd)
+RESOURCES="python3 $HERE/pe_resources.py"
+failures=0
+
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+ok() { echo "ok: $*"; }
+
+# expect_status WANT DESCRIPTION -- COMMAND...: output in $WORK/cmd.out and $WORK/cmd.err.
+expect_status() {
+  local want=$1 what=$2
+  shift 3
+  "$@" >"$WORK/cmd.out" 2>"$WORK/cmd.err"
+  local got=$?
+  if [ "$got" -ne "$want" ]; then
+    fail "$what: exit status $got, wanted $want; stderr: $(head -c 400 "$WORK/cmd.err")"
+    return 1
+  fi
+  ok "$what (exit $got)"
+}
+
+expect_error_text() {
+  if grep -qF -- "$1" "$WORK/cmd.err"; then ok "$2 says: $1"; else fail "$2: stderr lacks '$1': $(head -c 400 "$WORK/cmd.err")"; fi
+}
+
+# objdump for the stub's machine.
+objdump_for() {
+  if $RESOURCES "$1" >/dev/null 2>&1 && x86_64-w64-mingw32-objdump -f "$1" 2>/dev/null | grep -q 'x86-64'; then
+    echo x86_64-w64-mingw32-objdump
+  else
+    echo i686-w64-mingw32-objdump
+  fi
+}
+
+# A product of a few hundred files in subfolders, with binary and empty files and spaces in names.
+make_product() {
+  local dir=$1 i
+  mkdir -p "$dir/bin" "$dir/docs/en" "$dir/data set/deep/er"
+  head -c 150000 /dev/urandom >"$dir/bin/acme.exe"
+  : >"$dir/docs/empty.txt"
+  for i in $(seq 1 240); do
+    printf 'record %d of the sample data, some of it repeated, some not: %d\n' "$i" $((i * 7919 % 1000)) \
+      >"$dir/data set/deep/er/file $i.txt"
+  done
+  for i in $(seq 1 30); do seq 1 $((i * 50)) >"$dir/docs/en/page$i.txt"; done
+  cp "$dir/bin/acme.exe" "$dir/unacme.exe"
+}
+
+write_config() {
+  cat >"$1" <<'INI'
+; Acme Viewer's setup
+[Setup]
+ProgramName = Acme Viewer
+CaptionName = Acme Viewer 1.0
+TargetPath = %\Acme Viewer
+ExeName = bin\acme.exe
+Uninstaller = unacme.exe
+RegisterExt = False
+ShortcutDesktop = no
+DataFiles = acme.ini
+RunProgramCaption = Start Acme Viewer
+INI
+}
+
+rm -rf "$WORK"
+mkdir -p "$WORK"
+
+case $CASE in
+build)
+  make_product "$WORK/product"
+  write_config "$WORK/acme.ini"
+  expect_status 0 "setup builds on $(basename "$STUB")" -- "$WPAK" setup -c "$WORK/acme.ini" -o "$WORK/Acme-Setup.exe" \
+    --stub "$STUB" "$WORK/product"
+  $RESOURCES "$STUB" >"$WORK/stub.list" || fail "the stub's resources cannot be read"
+  $RESOURCES "$WORK/Acme-Setup.exe" >"$WORK/out.list" || fail "the new program's resources cannot be read"
+  # Every resource of the stub but the two replaced ones is there, byte for byte.
+  if diff <(grep -v '^WPAK ' "$WORK/stub.list") <(grep -v '^WPAK ' "$WORK/out.list") >/dev/null; then
+    ok "the stub's other resources are unchanged"
+  else
+    fail "other resources changed: $(diff <(grep -v '^WPAK ' "$WORK/stub.list") <(grep -v '^WPAK ' "$WORK/out.list"))"
+  fi
+  [ "$(grep -c '^WPAK ' "$WORK/out.list")" -eq 2 ] && ok "one DATA and one SETUP" || fail "WPAK resources: $(grep '^WPAK' "$WORK/out.list")"
+  # The archive holds the folder's files under their relative names.
+  $RESOURCES "$WORK/Acme-Setup.exe" WPAK DATA "$WORK/data.wpk" || fail "no DATA"
+  expect_status 0 "the archive tests sound" -- "$WPAK" test "$WORK/data.wpk"
+  expect_status 0 "the archive lists" -- "$WPAK" list "$WORK/data.wpk"
+  grep -q 'LZH' "$WORK/cmd.out" && ok "packed with LZH by default" || fail "no LZH in the listing"
+  grep -qF 'data set\deep\er\file 240.txt' "$WORK/cmd.out" && ok "names relative to the folder" ||
+    fail "names: $(head -5 "$WORK/cmd.out")"
+  mkdir -p "$WORK/expanded"
+  expect_status 0 "the archive expands" -- "$WPAK" extract -C "$WORK/expanded" "$WORK/data.wpk"
+  diff -r "$WORK/product" "$WORK/expanded" >/dev/null && ok "expanded files equal the folder" ||
+    fail "expanded files differ: $(diff -rq "$WORK/product" "$WORK/expanded" | head -5)"
+  # The configuration: every key, the given values and the stored ones.
+  $RESOURCES "$WORK/Acme-Setup.exe" WPAK SETUP "$WORK/setup.ini" || fail "no SETUP"
+  for line in 'ProgramName=Acme Viewer' 'ExeName=bin\acme.exe' 'RegisterExt=False' 'ShortcutDesktop=False' \
+    'ShortcutSendTo=True' 'DataFiles=acme.ini' 'ProgramsFolder=Programs\Wendrix' 'RunProgramCaption=Start Acme Viewer'; do
+    tr -d '\r' <"$WORK/setup.ini" | grep -qxF -- "$line" && ok "SETUP holds $line" || fail "SETUP lacks $line"
+  done
+  # The usual tools read the headers; the checksum is the one they compute.
+  od=$(objdump_for "$STUB")
+  if "$od" -p "$WORK/Acme-Setup.exe" >"$WORK/headers.txt" 2>"$WORK/cmd.err" && "$od" -h "$WORK/Acme-Setup.exe" >>"$WORK/headers.txt"; then
+    ok "$od reads the headers and sections"
+  else
+    fail "$od: $(head -c 300 "$WORK/cmd.err")"
+  fi
+  grep -q 'Resource Directory \[.rsrc\]' "$WORK/headers.txt" && ok "the resource directory lies in .rsrc" ||
+    fail "resource directory: $(grep 'Entry 2' "$WORK/headers.txt")"
+  # osslsigncode computes the checksum itself and warns when the header's differs.
+  osslsigncode verify -in "$WORK/Acme-Setup.exe" >"$WORK/checksum.txt" 2>&1
+  if grep -q 'PE checksum' "$WORK/checksum.txt" && ! grep -q 'invalid PE checksum' "$WORK/checksum.txt"; then
+    ok "osslsigncode finds the checksum right"
+  else
+    fail "checksum: $(grep -i checksum "$WORK/checksum.txt")"
+  fi
+  # Signing: a throw-away key and certificate, sign, verify, and a build on the signed program.
+  openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Acme Test Signing" \
+    -keyout "$WORK/key.pem" -out "$WORK/cert.pem" >/dev/null 2>&1 || fail "openssl cannot make a certificate"
+  expect_status 0 "osslsigncode signs the new program" -- osslsigncode sign -certs "$WORK/cert.pem" -key "$WORK/key.pem" \
+    -n "Acme Viewer" -in "$WORK/Acme-Setup.exe" -out "$WORK/Acme-Setup-signed.exe"
+  expect_status 0 "osslsigncode verifies the signature" -- osslsigncode verify -CAfile "$WORK/cert.pem" \
+    -in "$WORK/Acme-Setup-signed.exe"
+  grep -q 'Signature verification: ok' "$WORK/cmd.out" && ok "verification ok" || fail "verify said: $(tail -5 "$WORK/cmd.out")"
+  expect_status 0 "a signed program serves as stub again" -- "$WPAK" setup -c "$WORK/acme.ini" -o "$WORK/again.exe" \
+    --stub "$WORK/Acme-Setup-signed.exe" -m LH5 "$WORK/product"
+  expect_error_text "signature is dropped" "the rebuild"
+  $RESOURCES "$WORK/again.exe" WPAK DATA "$WORK/again.wpk" && "$WPAK" list "$WORK/again.wpk" >"$WORK/again.list" &&
+    grep -q LH5 "$WORK/again.list" &&
+    ok "the rebuild packs with -m LH5" || fail "the rebuild's archive"
+  expect_status 0 "the rebuild signs and verifies" -- bash -c "osslsigncode sign -certs '$WORK/cert.pem' -key '$WORK/key.pem' \
+    -in '$WORK/again.exe' -out '$WORK/again-signed.exe' && osslsigncode verify -CAfile '$WORK/cert.pem' -in '$WORK/again-signed.exe'"
+  ;;
+refused)
+  make_product "$WORK/product"
+  write_config "$WORK/acme.ini"
+  build() { "$WPAK" setup -c "$1" -o "$WORK/out.exe" --stub "$2" "$WORK/product"; }
+  printf 'ProgramName=Acme\nShortcutDesktop=sometimes\n' >"$WORK/bad-bool.ini"
+  expect_status 1 "a bad boolean" -- build "$WORK/bad-bool.ini" "$STUB"
+  expect_error_text "line 2: ShortcutDesktop wants True or False" "a bad boolean"
+  printf '[Setup]\nProgramName=Acme\nIcon=acme.ico\n' >"$WORK/unknown.ini"
+  expect_status 1 "an unknown key" -- build "$WORK/unknown.ini" "$STUB"
+  expect_error_text "line 3: unknown key 'Icon'" "an unknown key"
+  [ ! -e "$WORK/out.exe" ] && ok "nothing written for a bad configuration" || fail "out.exe written anyway"
+  # Foreign: the same program with its WPAK type renamed; damaged: cut short, and text.
+  python3 - "$STUB" "$WORK/foreign.exe" <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+wpak = "WPAK".encode("utf-16-le")
+assert data.count(wpak) >= 1
+open(sys.argv[2], "wb").write(data.replace(wpak, "WPAX".encode("utf-16-le")))
+PY
+  expect_status 1 "a stub of someone else" -- build "$WORK/acme.ini" "$WORK/foreign.exe"
+  expect_error_text "not a setup stub of ours" "a stub of someone else"
+  head -c 1000 "$STUB" >"$WORK/cut.exe"
+  expect_status 1 "a stub cut short" -- build "$WORK/acme.ini" "$WORK/cut.exe"
+  expect_error_text "not a usable setup stub" "a stub cut short"
+  cp "$WORK/acme.ini" "$WORK/text.exe"
+  expect_status 1 "a text file as stub" -- build "$WORK/acme.ini" "$WORK/text.exe"
+  expect_error_text "no MZ header" "a text file as stub"
+  expect_status 1 "a missing stub" -- build "$WORK/acme.ini" "$WORK/none.exe"
+  expect_status 1 "a missing folder" -- "$WPAK" setup -c "$WORK/acme.ini" -o "$WORK/out.exe" --stub "$STUB" "$WORK/none"
+  expect_error_text "not a directory" "a missing folder"
+  [ ! -e "$WORK/out.exe" ] && ok "nothing written for a refused stub" || fail "out.exe written anyway"
+  expect_status 2 "no configuration" -- "$WPAK" setup -o "$WORK/out.exe" --stub "$STUB" "$WORK/product"
+  expect_status 2 "no folder" -- "$WPAK" setup -c "$WORK/acme.ini" -o "$WORK/out.exe" --stub "$STUB"
+  expect_status 2 "an unknown method" -- "$WPAK" setup -m XYZ -c "$WORK/acme.ini" -o "$WORK/out.exe" "$WORK/product"
+  expect_status 2 "--x86 on create" -- "$WPAK" create --x86 "$WORK/a.wpk" "$WORK/product"
+  ;;
+*)
+  echo "unknown case $CASE" >&2
+  exit 2
+  ;;
+esac
+
+echo "$failures failure(s)"
+[ "$failures" -eq 0 ]

@@ -1,0 +1,190 @@
+// setup: writes a setup program for any product from a configuration and a folder: the stub
+// (a setup program of ours) with its "WPAK" "DATA" (the product's archive) and "WPAK" "SETUP"
+// (the configuration) resources replaced.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <system_error>
+
+#include "app/core/setup_config.h"
+#include "compress/archive_writer.h"
+#include "compress/string_list.h"
+#include "input_files.h"
+#include "pe/pe_image.h"
+#include "pe/resource_rewrite.h"
+#include "pe/resources.h"
+#include "wpak.h"
+
+namespace wpak {
+namespace {
+
+namespace fs = std::filesystem;
+using wendrix::pe::TResourceId;
+
+constexpr const char* kResourceType = "WPAK";
+constexpr const char* kArchiveResource = "DATA";
+constexpr const char* kConfigResource = "SETUP";
+constexpr const char* kStub64 = "setup-x64.exe";
+constexpr const char* kStub32 = "setup-x86.exe";
+constexpr const char* kDefaultMethod = "LZH";
+constexpr int64_t kMaxInputFile = 0x7FFFFFFF;
+
+// A failure that names the file it concerns.
+struct SetupFailure {
+  std::string where;
+  std::string message;
+};
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path, const char* what) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (ec) throw SetupFailure{path, "cannot read the " + std::string(what) + ": " + ec.message()};
+  if (size > static_cast<uintmax_t>(kMaxInputFile)) throw SetupFailure{path, std::string(what) + " too large"};
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) throw SetupFailure{path, "cannot read the " + std::string(what)};
+  return bytes;
+}
+
+// The stubs are installed beside wpak; on Linux the running program is found through /proc
+// when it was started by a bare name from the PATH.
+std::string DefaultStub(const Options& options) {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec || self.empty()) self = fs::absolute(options.programPath, ec);
+  return (self.parent_path() / (options.x86 ? kStub32 : kStub64)).string();
+}
+
+wendrix::TSetupControl ReadConfig(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadWholeFile(path, "configuration");
+  try {
+    return wendrix::ReadSetupConfig(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  } catch (const wendrix::ESetupConfigError& e) {
+    throw SetupFailure{path, e.what()};
+  }
+}
+
+std::vector<InputFile> ProductFiles(const Options& options) {
+  std::vector<std::string> paths;
+  for (const std::string& dir : options.operands) {
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) throw SetupFailure{dir, "not a directory"};
+    // "DIR/." stores the directory's contents without DIR's own name.
+    paths.push_back((fs::path(dir) / ".").string());
+  }
+  std::vector<InputFile> files;
+  try {
+    files = CollectInputFiles(paths, options.outputFile);
+  } catch (const std::runtime_error& e) {
+    throw SetupFailure{"", e.what()};
+  }
+  std::set<std::string> seen;
+  for (const auto& f : files)
+    if (!seen.insert(wendrix::UpperCase(f.storedName)).second)
+      throw SetupFailure{f.path, "a second file named " + f.storedName + " (names ignore letter case)"};
+  if (files.empty()) throw SetupFailure{"", "no files to install"};
+  return files;
+}
+
+// The product's archive, in memory.
+std::vector<uint8_t> PackFiles(const std::vector<InputFile>& files, uint8_t method, int64_t& expanded) {
+  wendrix::TArchiver archiver;
+  wendrix::TMemoryStream out;
+  wendrix::TArchiveWriter writer(archiver, out, method);
+  for (const auto& f : files) {
+    try {
+      writer.AddDiskFile(f.storedName, f.path);
+    } catch (const std::exception& e) {
+      throw SetupFailure{f.path, e.what()};
+    }
+  }
+  writer.Finish();
+  expanded = writer.TotalSize();
+  return std::move(out.Bytes());
+}
+
+void WarnIfMissing(const std::vector<InputFile>& files, const std::string& name, const char* key) {
+  for (const auto& f : files)
+    if (wendrix::UpperCase(f.storedName) == wendrix::UpperCase(name)) return;
+  std::fprintf(stderr, "wpak: warning: %s %s is not among the files to install\n", key, name.c_str());
+}
+
+// Written beside the target and renamed over it, so a failure leaves no half-written program.
+void WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes) {
+  const std::string temporary = path + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      std::error_code ec;
+      fs::remove(temporary, ec);
+      throw SetupFailure{path, "cannot write the setup program"};
+    }
+  }
+  std::error_code ec;
+  fs::rename(temporary, path, ec);
+  if (ec) {
+    fs::remove(temporary, ec);
+    throw SetupFailure{path, "cannot write the setup program: " + ec.message()};
+  }
+  fs::permissions(path, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                  fs::perm_options::add, ec);
+}
+
+int BuildSetup(const Options& options) {
+  const uint8_t method = MethodNumber(options.methodGiven ? options.method : kDefaultMethod);
+  const wendrix::TSetupControl setup = ReadConfig(options.configFile);
+  const std::string stubPath = options.stubFile.empty() ? DefaultStub(options) : options.stubFile;
+
+  std::vector<wendrix::pe::TResource> resources;
+  std::unique_ptr<wendrix::pe::TPeImage> stub;
+  try {
+    stub = std::make_unique<wendrix::pe::TPeImage>(ReadWholeFile(stubPath, "setup stub"));
+    resources = wendrix::pe::ReadResources(*stub);
+  } catch (const wendrix::pe::EBadExecutable& e) {
+    throw SetupFailure{stubPath, std::string("not a usable setup stub: ") + e.what()};
+  }
+  const TResourceId type = TResourceId::Name(kResourceType);
+  if (!wendrix::pe::FindResource(resources, type, TResourceId::Name(kConfigResource)))
+    throw SetupFailure{stubPath, "not a setup stub of ours (it has no WPAK SETUP resource)"};
+
+  const std::vector<InputFile> files = ProductFiles(options);
+  WarnIfMissing(files, setup.ExeName, "ExeName");
+  WarnIfMissing(files, setup.Uninstaller, "Uninstaller");
+  int64_t expanded = 0;
+  std::vector<uint8_t> archive = PackFiles(files, method, expanded);
+  const size_t packed = archive.size();
+  const std::string config = wendrix::WriteSetupConfig(setup);
+  wendrix::pe::SetResource(resources, type, TResourceId::Name(kArchiveResource), std::move(archive));
+  wendrix::pe::SetResource(resources, type, TResourceId::Name(kConfigResource),
+                           std::vector<uint8_t>(config.begin(), config.end()));
+
+  wendrix::pe::TRewritten result;
+  try {
+    result = wendrix::pe::RewriteResources(*stub, std::move(resources));
+  } catch (const wendrix::pe::EBadExecutable& e) {
+    throw SetupFailure{stubPath, std::string("cannot rewrite the setup stub: ") + e.what()};
+  }
+  if (result.signatureDropped)
+    std::fprintf(stderr, "wpak: %s: the stub's signature is dropped; sign the new setup program\n", stubPath.c_str());
+  WriteOutput(options.outputFile, result.bytes);
+  std::printf("%s: %zu file%s, %lld bytes packed in %zu; %zu bytes\n", options.outputFile.c_str(), files.size(),
+              files.size() == 1 ? "" : "s", static_cast<long long>(expanded), packed, result.bytes.size());
+  return kExitOk;
+}
+
+}  // namespace
+
+int RunSetup(const Options& options) {
+  try {
+    return BuildSetup(options);
+  } catch (const SetupFailure& f) {
+    PrintError(f.where, f.message);
+    return kExitDataError;
+  }
+}
+
+}  // namespace wpak
