@@ -47,6 +47,14 @@ TControl::TControl(TWinControl* parent, const TControlBase& base)
     font_ = base.font;
   else if (parent)
     font_ = parent->Font();
+  // A child's placement is the stored one; its form knows how the stored layout maps to pixels.
+  if (TForm* form = parent ? parent->ParentForm() : nullptr) {
+    const TLayoutScale& scale = form->LayoutScale();
+    bounds_.left = scale.X(base.at.left);
+    bounds_.top = scale.Y(base.at.top);
+    bounds_.width = scale.Width(base.at.left, base.at.width);
+    bounds_.height = scale.Height(base.at.top, base.at.height);
+  }
 }
 
 TControl::~TControl() = default;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "win32/form.h"
 #include "win32/handles.h"
 
 namespace wendrix::win {
@@ -72,7 +73,8 @@ void DrawFolder(HDC dc, int x, int y, bool open) {
 }  // namespace
 
 TDirectoryListBox::TDirectoryListBox(TWinControl& parent, const TDirectoryListBoxArgs& args)
-    : TWinControl(&parent, args.base), itemHeight_(args.itemHeight) {
+    : TWinControl(&parent, args.base),
+      itemHeight_(ParentForm() ? ParentForm()->LayoutScale().Height(0, args.itemHeight) : args.itemHeight) {
   CreateSystemControl("LISTBOX", "", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED, WS_EX_CLIENTEDGE);
   SendMessageA(Handle(), LB_SETITEMHEIGHT, 0, itemHeight_);
   // Again, so that the height is cut to whole items of the final item height.

@@ -73,6 +73,11 @@ void TDriveComboBox::SetDrive(char drive) {
   if (onChange) onChange();
 }
 
+void TDriveComboBox::ShowDrive(char drive) {
+  drive_ = Lower(drive);
+  SelectItem(drive_);
+}
+
 bool TDriveComboBox::Notify(WORD code) {
   if (code != CBN_SELCHANGE) return false;
   const auto index = static_cast<int>(SendMessageA(Handle(), CB_GETCURSEL, 0, 0));

@@ -24,6 +24,9 @@ class TDriveComboBox : public TWinControl {
   // Selects the drive (any case; a letter not in the list is still taken over) and runs
   // onChange when it differs from the current one.
   void SetDrive(char drive);
+  // Selects the drive without running onChange: for following a directory list that already
+  // shows that drive.
+  void ShowDrive(char drive);
   // Reads the drives again.
   void BuildList();
   std::function<void()> onClick;

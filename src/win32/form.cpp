@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "win32/application.h"
+#include "win32/control_description.h"
+#include "win32/dialog_units.h"
 #include "win32/std_controls.h"
 
 namespace wendrix::win {
@@ -72,12 +74,15 @@ TForm::TForm(const TFormArgs& args)
       style_(FormStyle(args)),
       exStyle_(FormExStyle(args)) {
   SetColor(args.color);
-  RECT frame{0, 0, args.clientWidth, args.clientHeight};
+  if (args.scaled) layoutScale_ = TLayoutScale(DialogUnitsOf(FontHandle()), TDialogUnits{});
+  const int clientWidth = layoutScale_.Width(0, args.clientWidth);
+  const int clientHeight = layoutScale_.Height(0, args.clientHeight);
+  RECT frame{0, 0, clientWidth, clientHeight};
   AdjustWindowRectEx(&frame, style_, FALSE, exStyle_);
   const int width = frame.right - frame.left;
   const int height = frame.bottom - frame.top;
-  int left = args.left;
-  int top = args.top;
+  int left = layoutScale_.X(args.left);
+  int top = layoutScale_.Y(args.top);
   switch (args.position) {
     case TPosition::poDesigned:
       break;
@@ -265,6 +270,11 @@ LRESULT TForm::HandleCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  static const UINT describeControls = RegisterWindowMessageA(kDescribeControlsMessage);
+  if (message == describeControls && describeControls != 0) {
+    SendControlsDescription(*this, reinterpret_cast<HWND>(wParam));
+    return 1;
+  }
   if (auto handler = messageHandlers_.find(message); handler != messageHandlers_.end()) {
     // A copy: the handler may replace itself.
     auto run = handler->second;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "win32/control.h"
+#include "win32/layout_scale.h"
 
 namespace wendrix::win {
 
@@ -44,6 +45,10 @@ struct TFormArgs {
   TFontSpec font{};
   // The window this one stays above and is hidden with; nullptr: the application's window.
   TForm* owner = nullptr;
+  // The placements (the client size and every control's) are those of the stored form, laid
+  // out for the design font; they are scaled to the font as it is at run time (see
+  // TLayoutScale). False: they are pixels already.
+  bool scaled = true;
 };
 
 // The creation code of a form (its OnCreate) goes at the end of the derived constructor, once
@@ -74,6 +79,9 @@ class TForm : public TWinControl {
   std::function<void(TCloseAction& action)> onClose;
 
   void SetClientSize(int width, int height);
+
+  // What turns the stored placements of this form's controls into pixels.
+  const TLayoutScale& LayoutScale() const { return layoutScale_; }
 
   // Runs `handler` when the window receives `message` (for private messages, WM_USER + n).
   void OnMessage(UINT message, std::function<void(WPARAM, LPARAM)> handler);
@@ -112,6 +120,7 @@ class TForm : public TWinControl {
   void FocusFirstControl();
   LRESULT HandleCommand(WPARAM wParam, LPARAM lParam);
 
+  TLayoutScale layoutScale_;
   bool modal_ = false;
   int modalResult_ = mrNone;
   DWORD style_ = 0;

@@ -21,6 +21,8 @@ class TLabel : public TGraphicControl {
   TLabel(TWinControl& parent, const TLabelArgs& args);
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& caption);
+  bool WordWrap() const { return wordWrap_; }
+  bool ShowAccelChar() const { return showAccelChar_; }
   void Paint(HDC dc, const RECT& client) override;
   bool Opaque() const override { return !transparent_; }
 

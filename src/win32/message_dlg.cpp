@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "win32/application.h"
+#include "win32/dialog_units.h"
 #include "win32/form.h"
 #include "win32/graphic_controls.h"
 #include "win32/std_controls.h"
@@ -85,18 +86,6 @@ class TIconImage : public TGraphicControl {
   HICON icon_;
 };
 
-// Average character width and height of the font, as dialog units are defined.
-SIZE DialogUnits(HFONT font) {
-  TWindowDC screen(nullptr);
-  TSelectObject select(screen.Get(), font);
-  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-  SIZE size{};
-  GetTextExtentPoint32A(screen.Get(), kAlphabet, 52, &size);
-  TEXTMETRICA metrics{};
-  GetTextMetricsA(screen.Get(), &metrics);
-  return {(size.cx / 26 + 1) / 2, metrics.tmHeight};
-}
-
 }  // namespace
 
 int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) {
@@ -105,7 +94,8 @@ int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons
   if (!buttons) buttons = mbOK;
   const TFontSpec font;
   HFONT fontHandle = Application().Font(font);
-  const SIZE units = DialogUnits(fontHandle);
+  const TDialogUnits dialogUnits = DialogUnitsOf(fontHandle);
+  const SIZE units{dialogUnits.charWidth, dialogUnits.textHeight};
   const int horzMargin = MulDiv(kHorzMargin, units.cx, 4);
   const int vertMargin = MulDiv(kVertMargin, units.cy, 8);
   const int horzSpacing = MulDiv(kHorzSpacing, units.cx, 4);
@@ -136,7 +126,9 @@ int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons
                          .clientHeight = clientHeight,
                          .borderStyle = TBorderStyle::bsDialog,
                          .position = TPosition::poScreenCenter,
-                         .font = font});
+                         .font = font,
+                         // Laid out above from the font itself.
+                         .scaled = false});
   dialog.Add<TIconImage>(TControlBase{.at = {horzMargin, vertMargin, kIconSize, kIconSize}}, IconOf(type));
   dialog.Add<TLabel>(TLabelArgs{
       .base = {.at = {horzMargin + kIconSize + horzSpacing, vertMargin, textRect.right, textRect.bottom}},
