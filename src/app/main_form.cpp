@@ -29,7 +29,9 @@ win::TFormArgs MainFormArgs() {
                         .borderStyle = win::TBorderStyle::bsNone,
                         .systemMenu = false,
                         .position = win::TPosition::poDefault,
-                        .color = win::clBtnFace};
+                        .color = win::clBtnFace,
+                        // Covers the screen; its captions keep their stored places whatever the dialog font.
+                        .scaled = false};
 }
 
 win::TFontSpec CaptionFont(win::TColor color) {
