@@ -67,12 +67,25 @@ TfrmBrowse::TfrmBrowse(TForm* owner) : TForm(BrowseFormArgs(owner)) {
       TButtonArgs{.base = At(182, 132, 72, 25), .caption = "Ca&ncel", .cancel = true, .modalResult = mrCancel});
 
   // Handlers are attached once every control they touch exists.
-  DirectoryBox->onChange = [this] { FormCreate(); };
+  DirectoryBox->onChange = [this] { DirectoryBoxChange(); };
   DriveBox->onClick = [this] { DriveBoxClick(); };
   DriveBox->onChange = [this] { DriveBoxChange(); };
   btnOK->onClick = [this] { btnOKClick(); };
 
+  // The drive list starts on the process's current drive, the directory list in the process's
+  // current directory; they part once the list is set to a directory on another drive.
+  FollowDirectoryDrive();
   FormCreate();
+}
+
+void TfrmBrowse::DirectoryBoxChange() {
+  FollowDirectoryDrive();
+  FormCreate();
+}
+
+// Quietly: the drive test belongs to the user's picks, and this drive is the one listed.
+void TfrmBrowse::FollowDirectoryDrive() {
+  if (const char drive = DirectoryListDrive()) DriveBox->ShowDrive(drive);
 }
 
 void TfrmBrowse::FormCreate() { txtPath->SetText(BrowsePathText(DirectoryBox->Directory(), AppendFolder)); }

@@ -41,6 +41,9 @@ class TfrmBrowse : public win::TForm, private TDriveTestDialog {
   void FormCreate();
 
  private:
+  // The directory list changed: the drive list shows its drive, the path field its directory.
+  void DirectoryBoxChange();
+  void FollowDirectoryDrive();
   void btnOKClick();
   void DriveBoxClick();
   void DriveBoxChange();
