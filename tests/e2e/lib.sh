@@ -121,9 +121,11 @@ e2e_build_tools() {
   local name kind
   for name in probe fixture; do
     kind=-mconsole; [ "$name" = fixture ] && kind=-mwindows
-    local src=$E2E_SOURCES/$name/$name.cpp out=$E2E_TOOLS/$name.exe
-    if [ ! -f "$out" ] || [ "$src" -nt "$out" ] || [ "${BASH_SOURCE[0]}" -nt "$out" ]; then
-      x86_64-w64-mingw32-g++ -std=c++20 -O1 -Wall -Wextra -Werror -static "$kind" -o "$out" "$src" -lgdi32 ||
+    local sources=("$E2E_SOURCES/$name"/*.cpp) out=$E2E_TOOLS/$name.exe
+    local stale=""
+    [ -f "$out" ] && [ -z "$(find "$E2E_SOURCES/$name" "${BASH_SOURCE[0]}" -newer "$out" -print -quit)" ] || stale=1
+    if [ -n "$stale" ]; then
+      x86_64-w64-mingw32-g++ -std=c++20 -O1 -Wall -Wextra -Werror -static "$kind" -o "$out" "${sources[@]}" -lgdi32 ||
         { e2e_log "cannot build $name.exe"; return 1; }
     fi
   done

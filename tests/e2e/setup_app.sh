@@ -12,6 +12,8 @@ NEXT_CAPTION="&Next >>"
 FINISH_CAPTION="Finish"
 README_CHECK="View the README file now"
 RUN_CHECK="Run Wendrix now"
+# Sizes and places as the stored forms give them; the program scales them to its dialog font
+# (setup_scale below), so tests compare with setup_x, setup_y and setup_scaled_region.
 WIZARD_CLIENT_WIDTH=471
 WIZARD_CLIENT_HEIGHT=330
 BROWSE_CLIENT_WIDTH=271
@@ -23,6 +25,41 @@ DESTINATION_GROUP="16 224 297 49"
 # A window centred by the program may be off by rounding; allow this much.
 CENTRE_TOLERANCE=2
 BS_DEFPUSHBUTTON_STYLE=1
+
+# ---------------------------------------------------------------- layout scale
+
+# The forms were laid out with a dialog font whose dialog base units are 6 x 13 pixels. The
+# program scales a stored form's places by the ratio of its font's units at run time to these,
+# x by the width and y by the height, never below 1, rounding halves away from zero; sizes go
+# through both edges. The units come from the probe, measured in the prefix as the program does.
+DESIGN_CHAR_WIDTH=6
+DESIGN_TEXT_HEIGHT=13
+DIALOG_FACE="MS Sans Serif"
+WIZARD_FONT_HEIGHT=11
+BROWSE_FONT_HEIGHT=10
+
+# setup_scale FONT-HEIGHT: sets SCALE_X_NUM/DEN and SCALE_Y_NUM/DEN for forms in that font.
+setup_scale() {
+  local cache=$E2E_RUN/units-$1 width height
+  [ -s "$cache" ] || e2e_wine_env timeout 20 "$E2E_WINE" "$E2E_TOOLS/probe.exe" units "$DIALOG_FACE" "$1" 2>/dev/null |
+    tr -d '\r' >"$cache"
+  read -r width height <"$cache"
+  [ -n "$width" ] && [ -n "$height" ] || e2e_fail "cannot measure the dialog font $DIALOG_FACE, $1"
+  SCALE_X_NUM=1 SCALE_X_DEN=1 SCALE_Y_NUM=1 SCALE_Y_DEN=1
+  [ "$width" -le "$DESIGN_CHAR_WIDTH" ] || { SCALE_X_NUM=$width; SCALE_X_DEN=$DESIGN_CHAR_WIDTH; }
+  [ "$height" -le "$DESIGN_TEXT_HEIGHT" ] || { SCALE_Y_NUM=$height; SCALE_Y_DEN=$DESIGN_TEXT_HEIGHT; }
+}
+
+scale_round() { echo $((($1 * $2 + $3 / 2) / $3)); }  # value num den, value >= 0
+setup_x() { scale_round "$1" "$SCALE_X_NUM" "$SCALE_X_DEN"; }
+setup_y() { scale_round "$1" "$SCALE_Y_NUM" "$SCALE_Y_DEN"; }
+
+# setup_scaled_region "LEFT TOP WIDTH HEIGHT": the stored region in pixels.
+setup_scaled_region() {
+  local l t w h
+  read -r l t w h <<<"$1"
+  echo "$(setup_x "$l") $(setup_y "$t") $(($(setup_x $((l + w))) - $(setup_x "$l"))) $(($(setup_y $((t + h))) - $(setup_y "$t")))"
+}
 
 # The question asked for a destination that does not exist; CR is a single character 13.
 creation_question() {
@@ -170,13 +207,15 @@ setup_expect_destination() {
 # Pixels as dark as text: well below every background colour the wizard uses.
 DARK='r + g + b < 240'
 
-# setup_page_region LEFT TOP WIDTH HEIGHT: that region of the wizard's page area (given
-# relative to the page, i.e. to the client area right of the side panel) in screen
-# coordinates, as "left top width height".
+# setup_page_region LEFT TOP WIDTH HEIGHT: that region of the wizard's page area (given as
+# stored, relative to the page, i.e. to the client area right of the side panel) in screen
+# coordinates, as "left top width height", scaled as the program scales the wizard.
 setup_page_region() {
-  local cl ct cr cb
+  local cl ct cr cb l t w h
   read -r cl ct cr cb <<<"$(e2e_rect "$SETUP_WIZARD" client)"
-  echo "$((cl + PAGE_LEFT + $1)) $((ct + $2)) $3 $4"
+  setup_scale "$WIZARD_FONT_HEIGHT"
+  read -r l t w h <<<"$(setup_scaled_region "$1 $2 $3 $4")"
+  echo "$((cl + $(setup_x "$PAGE_LEFT") + l)) $((ct + t)) $w $h"
 }
 
 # setup_dark_in SHOT LEFT TOP WIDTH HEIGHT: the number of dark pixels in a page region.

@@ -17,7 +17,16 @@
 // E2E_RENDER_TEXT (one line; an environment variable, so that backslashes and quotes
 // arrive unchanged) in that font and prints its pixels (see RenderText). Tests look for
 // those pixels in a screenshot to check a painted text without OCR.
+//
+// "probe.exe units FACE HEIGHT" prints the font's dialog base units, "WIDTH HEIGHT": the
+// rounded average width of the alphabet's 52 letters and the text height, as the program
+// measures its dialog font to scale its stored forms.
+//
+// "probe.exe fit" instead tells for every control of the program's forms whether its text
+// fits (see text_fit.cpp).
 #include <windows.h>
+
+#include "text_fit.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -245,11 +254,39 @@ int RenderText(const char* face, int height) {
     return right >= 0 ? 0 : 4;  // 4: no ink, nothing to look for
 }
 
+int PrintDialogUnits(const char* face, int height) {
+    HDC dc = GetDC(nullptr);
+    HFONT font = CreateFontA(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH | FF_DONTCARE, face);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    SIZE size{};
+    GetTextExtentPoint32A(dc, kAlphabet, 52, &size);
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    std::printf("%ld %ld\n", (size.cx / 26 + 1) / 2, metrics.tmHeight);
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+    ReleaseDC(nullptr, dc);
+    return size.cx > 0 ? 0 : 3;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 4 && lstrcmpA(argv[1], "render") == 0) {
         const int status = RenderText(argv[2], std::atoi(argv[3]));
+        std::fflush(stdout);
+        return status;
+    }
+    if (argc == 4 && lstrcmpA(argv[1], "units") == 0) {
+        const int status = PrintDialogUnits(argv[2], std::atoi(argv[3]));
+        std::fflush(stdout);
+        return status;
+    }
+    if (argc == 2 && lstrcmpA(argv[1], "fit") == 0) {
+        const int status = RunTextFit();
         std::fflush(stdout);
         return status;
     }

@@ -9,11 +9,10 @@ readonly CLICK_NEXT_WELCOME="16 144 200 13"
 # Texts are checked where lines begin: how a label wraps depends on the font's widths.
 readonly WELCOME_START="Welcome to the Wendrix Setup program."
 readonly DESTINATION_START="Select a directory for the program to be installed in."
-# The side panel's gradient fills a lowered panel at 16,16 (120 x 257) of the client area:
-# 255 rows inside its bevel, black at the top to blue at the bottom in 256 bands, so that
-# its rows read blue 1, 2, ... 255 from top to bottom.
+# The side panel's gradient fills a lowered panel at 16,16 (120 x 257 as stored) of the client
+# area: inside its bevel, black at the top to blue at the bottom in 256 bands, so that with the
+# stored height its 255 rows read blue 1, 2, ... 255 from top to bottom.
 readonly SIDE_PANEL="16 16 120 257"
-readonly SIDE_ROWS=255
 
 dark_in() {  # shot "l t w h"
   local l t w h
@@ -24,13 +23,22 @@ dark_in() {  # shot "l t w h"
 check_side_gradient() {  # shot
   local cl ct cr cb pl pt pw ph
   read -r cl ct cr cb <<<"$(e2e_rect "$SETUP_WIZARD" client)"
-  read -r pl pt pw ph <<<"$SIDE_PANEL"
+  setup_scale "$WIZARD_FONT_HEIGHT"
+  read -r pl pt pw ph <<<"$(setup_scaled_region "$SIDE_PANEL")"
+  local rows=$((ph - 2))
   local column=$((cl + pl + pw / 2))
   local blues
   blues=$(e2e_pixels "$1" "$column" $((ct + pt)) 1 "$ph" | awk '$3 == 0 && $4 == 0 && $5 > 0 { print $5 }' |
     tr '\n' ' ')
-  [ "$blues" = "$(seq -s ' ' 1 "$SIDE_ROWS") " ] ||
-    e2e_fail "side gradient at x=$column reads blue ${blues:0:120}..., expected 1 2 3 ... $SIDE_ROWS"
+  if [ "$rows" -eq 255 ]; then
+    [ "$blues" = "$(seq -s ' ' 1 "$rows") " ] ||
+      e2e_fail "side gradient at x=$column reads blue ${blues:0:120}..., expected 1 2 3 ... $rows"
+  else
+    # A panel scaled to another height: the bands still run from black to blue, row by row.
+    awk -v rows="$rows" '{ if (NF < rows - 1 || $1 > 2 || $NF < 254) exit 1
+      for (i = 2; i <= NF; i++) if ($i < $(i - 1)) exit 1 }' <<<"$blues" ||
+      e2e_fail "side gradient at x=$column reads blue ${blues:0:120}..., expected $rows rows rising to blue"
+  fi
 }
 
 test_wizard_welcome_centred() {
@@ -40,8 +48,10 @@ test_wizard_welcome_centred() {
   local l t r b cl ct cr cb
   read -r l t r b <<<"$(e2e_rect "$SETUP_WIZARD")"
   read -r cl ct cr cb <<<"$(e2e_rect "$SETUP_WIZARD" client)"
-  [ "$((cr - cl))x$((cb - ct))" = "${WIZARD_CLIENT_WIDTH}x${WIZARD_CLIENT_HEIGHT}" ] ||
-    e2e_fail "wizard client area $((cr - cl))x$((cb - ct))"
+  setup_scale "$WIZARD_FONT_HEIGHT"
+  local want
+  want="$(setup_x "$WIZARD_CLIENT_WIDTH")x$(setup_y "$WIZARD_CLIENT_HEIGHT")"
+  [ "$((cr - cl))x$((cb - ct))" = "$want" ] || e2e_fail "wizard client area $((cr - cl))x$((cb - ct)), expected $want"
   e2e_near $(((E2E_SCREEN_WIDTH - (r - l)) / 2)) "$l" "$CENTRE_TOLERANCE" &&
     e2e_near $(((E2E_SCREEN_HEIGHT - (b - t)) / 2)) "$t" "$CENTRE_TOLERANCE" ||
     e2e_fail "wizard window at $l,$t-$r,$b is not centred on the screen"

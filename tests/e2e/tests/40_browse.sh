@@ -42,11 +42,18 @@ test_browse_opens_on_program_files() {
   local l t r b cl ct cr cb
   read -r l t r b <<<"$(e2e_rect "$SETUP_BROWSE")"
   read -r cl ct cr cb <<<"$(e2e_rect "$SETUP_BROWSE" client)"
-  [ "$((cr - cl))x$((cb - ct))" = "${BROWSE_CLIENT_WIDTH}x${BROWSE_CLIENT_HEIGHT}" ] ||
-    e2e_fail "browse dialog client area $((cr - cl))x$((cb - ct))"
+  setup_scale "$BROWSE_FONT_HEIGHT"
+  local want
+  want="$(setup_x "$BROWSE_CLIENT_WIDTH")x$(setup_y "$BROWSE_CLIENT_HEIGHT")"
+  [ "$((cr - cl))x$((cb - ct))" = "$want" ] || e2e_fail "browse dialog client area $((cr - cl))x$((cb - ct)), expected $want"
   e2e_near $(((E2E_SCREEN_WIDTH - (r - l)) / 2)) "$l" "$CENTRE_TOLERANCE" &&
     e2e_near $(((E2E_SCREEN_HEIGHT - (b - t)) / 2)) "$t" "$CENTRE_TOLERANCE" ||
     e2e_fail "browse dialog at $l,$t-$r,$b is not centred on the screen"
+  # The drive list shows the drive of the directory listed, whatever the current drive.
+  local drives
+  drives=$(e2e_descendants "$SETUP_TREE" "$(e2e_field "$SETUP_BROWSE" hwnd)" | awk -F'\t' '$5 == "class=ComboBox"')
+  [ "$(e2e_field "$drives" text)" = "c:" ] ||
+    e2e_fail "the drive list shows '$(e2e_field "$drives" text)' for the directory C:\\Program Files"
   local button
   for button in "&OK" "Ca&ncel"; do
     setup_control_visible "$SETUP_BROWSE" "$button" || e2e_fail "no \"$button\" button in the browse dialog"
