@@ -11,7 +11,8 @@
 // rect is the window rectangle and client the client area, both in screen
 // coordinates. Texts are read with WM_GETTEXT so that edit controls of another
 // process report what they hold now. It only reads: it never sends input,
-// changes focus or creates a window, so probing does not disturb the test.
+// changes focus or creates a visible window (the fit mode below receives the
+// program's answers in a message-only window), so probing does not disturb the test.
 //
 // "probe.exe render FACE HEIGHT" instead draws the text of the environment variable
 // E2E_RENDER_TEXT (one line; an environment variable, so that backslashes and quotes
