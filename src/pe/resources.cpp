@@ -119,7 +119,11 @@ TResourceId TResourceId::Name(std::u16string text) {
 }
 
 std::string TResourceId::Describe() const {
-  if (!isName_) return "#" + std::to_string(id_);
+  if (!isName_) {
+    std::string text = "#";
+    text += std::to_string(id_);
+    return text;
+  }
   std::string text;
   for (char16_t c : name_) text += c < 0x80 ? static_cast<char>(c) : '?';
   return text;
