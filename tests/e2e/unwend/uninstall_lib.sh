@@ -70,7 +70,7 @@ unw_registry() {
     rm -f "$out"
     unw_wine reg export "$key" 'Z:'"$(tr '/' '\\' <<<"$out")" /y >/dev/null 2>&1
     echo "[$key]"
-    [ -f "$out" ] && iconv -f UTF-16LE -t UTF-8 "$out" | tr -d '\r' | grep -v '^Windows Registry Editor'
+    [ -f "$out" ] && iconv -f UTF-16LE -t UTF-8 "$out" | tr -d '\r' | sed 's/^\xEF\xBB\xBF//' | grep -v '^Windows Registry Editor'
   done
 }
 
