@@ -2,10 +2,15 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <cstdlib>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "app/copy_form.h"
+#include "app/core/setup_command_line.h"
 #include "app/main_form.h"
+#include "app/quiet_install.h"
 #include "win32/application.h"
 
 namespace {
@@ -29,8 +34,19 @@ void RestrictDllSearchPath() {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   RestrictDllSearchPath();
+  wendrix::TSetupCommandLine commandLine;
+  try {
+    commandLine = wendrix::ParseSetupCommandLine(std::vector<std::string>(__argv + 1, __argv + __argc));
+  } catch (const wendrix::ESetupCommandLineError&) {
+    return wendrix::kQuietExitBadCommandLine;
+  }
   // The shell link writer needs COM on this thread.
   const HRESULT com = CoInitialize(nullptr);
+  if (commandLine.quiet) {
+    const int result = wendrix::RunQuietInstall(commandLine);
+    if (SUCCEEDED(com)) CoUninitialize();
+    return result;
+  }
   wendrix::win::TApplication& application = wendrix::win::Application();
   try {
     application.Initialize();

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/core/default_destination.h"
+#include "app/setup_resource.h"
 #include "win32/application.h"
 #include "win32/message_dlg.h"
 #include "win32/registry.h"
@@ -66,6 +67,8 @@ TfrmMain::~TfrmMain() {
 }
 
 void TfrmMain::FormCreate() {
+  // A damaged configuration ends the program with the error box before anything is shown.
+  SetupControl = ReadSetupResource();
   CurrentPage = 0;
   lblTop->SetCaption(SetupControl.CaptionName);
   lblBottom->SetCaption(SetupControl.CaptionName);

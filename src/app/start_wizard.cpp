@@ -16,6 +16,7 @@ void StartWizard(TfrmMain& mainForm) {
   wizard.Browser.InitialDir = BrowseInitialDir(setup.TargetPath);
   wizard.lblWelcome->SetCaption(WelcomeText(setup.ProgramName));
   wizard.lblFinish->SetCaption(FinishText(setup.ProgramName));
+  wizard.chkRunProgram->SetCaption(setup.RunProgramCaption);
   wizard.pnlPath->Hide();
   wizard.pnlCustom->Hide();
   wizard.pnlFinish->Hide();

@@ -1,0 +1,67 @@
+#include "app/quiet_install.h"
+
+#include <windows.h>
+
+#include <exception>
+#include <string>
+
+#include "app/core/default_destination.h"
+#include "app/core/installation.h"
+#include "app/install_system.h"
+#include "app/main_form.h"
+#include "app/setup_resource.h"
+
+namespace wendrix {
+namespace {
+
+// Nothing to show; every question gets the configured answer.
+class TQuietView final : public TInstallView {
+ public:
+  void ShowCopyDialog() override {}
+  void HideCopyDialog() override {}
+  void SetStatus(const std::string&) override {}
+  void SetFileName(const std::string&) override {}
+  void SetProgress(int32_t) override {}
+  void ProcessMessages() override {}
+  // The one question left is whether to make the configured shortcuts.
+  TConfirmAnswer Confirm(const std::string&) override { return TConfirmAnswer::Yes; }
+  bool CancelRequested() const override { return false; }
+};
+
+std::string TheWindowsDir() {
+  char windowsDir[MAX_PATH] = {};
+  const UINT length = GetWindowsDirectoryA(windowsDir, MAX_PATH);
+  return std::string(windowsDir, length < MAX_PATH ? length : 0) + "\\";
+}
+
+// Creates the directory and every missing one above it. Raises when it is not there after.
+void CreateDirectories(const std::string& path) {
+  for (size_t at = path.find_first_of("\\/", 3); at != std::string::npos; at = path.find_first_of("\\/", at + 1))
+    CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
+  CreateDirectoryA(path.c_str(), nullptr);
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    throw std::runtime_error("Unable to create directory " + path);
+}
+
+}  // namespace
+
+int RunQuietInstall(const TSetupCommandLine& commandLine) {
+  try {
+    const TSetupControl setup = ReadSetupResource();
+    const std::string destination = commandLine.destination
+                                        ? *commandLine.destination
+                                        : DefaultDestination(GetProgramFilesDir(), setup.TargetPath);
+    CreateDirectories(destination);
+    TStringList archiveFiles;
+    TQuietView view;
+    TWindowsInstallSystem system;
+    TInstallation installation(setup, TheWindowsDir(), view, system, archiveFiles);
+    return installation.Run(destination, commandLine.backup) == TInstallOutcome::Installed ? kQuietExitInstalled
+                                                                                           : kQuietExitFailed;
+  } catch (const std::exception&) {
+    return kQuietExitFailed;
+  }
+}
+
+}  // namespace wendrix

@@ -1,0 +1,12 @@
+// The installation without any window or question: "Setup.exe /S [/D=DIR] [/BACKUP]".
+#pragma once
+#include "app/core/setup_command_line.h"
+
+namespace wendrix {
+
+// Installs with the configured answers (shortcuts as configured, backups only with /BACKUP),
+// into the given or the configured destination, created when missing, and writes the same
+// install log as the wizard. Returns kQuietExitInstalled or kQuietExitFailed.
+int RunQuietInstall(const TSetupCommandLine& commandLine);
+
+}  // namespace wendrix
