@@ -189,17 +189,19 @@ test_install_cancel_during_copy() {
   while read -r link; do rm -f "$(unix_path "$link")"; done <<<"$shortcuts"
 
   inst_walk_to_backup_question install-cancel
-  local dest first
+  local dest uninstaller
   dest=$(inst_dest)
-  first=$dest/Wendrix.exe
+  # The uninstaller is the largest file: the Cancel lands inside it.
+  uninstaller=$(inst_windows)/unwend.exe
+  rm -f "$uninstaller"
   e2e_key alt+n
-  # Hold the program part-way through the first file, press the copy dialog's Cancel (its
-  # default button) and let it go on: the key is taken at its next progress report.
-  local deadline=$((SECONDS + 30)) part_way=40000
-  while [ "$(stat -c %s "$first" 2>/dev/null || echo 0)" -lt "$part_way" ] && [ "$SECONDS" -lt "$deadline" ]; do
+  # Hold the program part-way through that file, press the copy dialog's Cancel (its default
+  # button) and let it go on: the key is taken at its next progress report.
+  local deadline=$((SECONDS + 30)) part_way=200000
+  while [ "$(stat -c %s "$uninstaller" 2>/dev/null || echo 0)" -lt "$part_way" ] && [ "$SECONDS" -lt "$deadline" ]; do
     sleep 0.002
   done
-  [ -e "$first" ] || e2e_fail "the copy did not begin"
+  [ -e "$uninstaller" ] || e2e_fail "the copy did not reach the uninstaller"
   kill -STOP "$E2E_APP_PID"
   e2e_screenshot 61-copy-dialog >/dev/null
   e2e_key Return
@@ -221,5 +223,7 @@ test_install_cancel_during_copy() {
     inst_same_as_reference "$name" || e2e_fail "$name is left half-written"
     grep -qxF "Copy: $DEFAULT_DESTINATION\\$name" <<<"$lines" || e2e_fail "$name is not in the log"
   done
+  [ ! -e "$uninstaller" ] || cmp -s "$uninstaller" "$(inst_reference)/unwend.exe" ||
+    e2e_fail "the uninstaller is left half-written"
 }
 E2E_TESTS+=(install_cancel_during_copy)
