@@ -91,7 +91,9 @@ test_builder_product_quiet_install_and_removal() {
   acme_config "$E2E_RUN/acme.ini"
   "$E2E_WPAK" setup -c "$E2E_RUN/acme.ini" -o "$setup" --stub "$E2E_SETUP_EXE" "$product" >&2 ||
     e2e_fail "wpak setup failed"
+  # The folder above the destination is the user's; the destination itself is created.
   rm -rf "$dest"
+  mkdir -p "$(dirname "$dest")"
   acme_snapshot before
 
   # A bad command line installs nothing.
@@ -99,6 +101,18 @@ test_builder_product_quiet_install_and_removal() {
   e2e_wait_app_exit 60 || e2e_fail "Setup /S /X did not end"
   [ "$E2E_APP_STATUS" -eq 2 ] || e2e_fail "Setup /S /X ended with $E2E_APP_STATUS, expected 2"
   [ ! -e "$dest" ] || e2e_fail "a bad command line created the destination"
+
+  # A damaged configuration (a key misspelt in place) installs nothing either.
+  python3 - "$setup" "$E2E_RUN/Acme-Damaged.exe" <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+assert data.count(b"ProgramName=Acme Viewer") == 1
+open(sys.argv[2], "wb").write(data.replace(b"ProgramName=Acme Viewer", b"ProgramNamx=Acme Viewer"))
+PY
+  e2e_start_app "$E2E_RUN/acme-damaged.out" "$E2E_RUN/Acme-Damaged.exe" /S "/D=$ACME_DEST"
+  e2e_wait_app_exit 60 || e2e_fail "Setup /S with a damaged configuration did not end"
+  [ "$E2E_APP_STATUS" -eq 1 ] || e2e_fail "a damaged configuration ended with $E2E_APP_STATUS, expected 1"
+  [ ! -e "$dest" ] || e2e_fail "a damaged configuration created the destination"
 
   e2e_start_app "$E2E_RUN/acme-quiet.out" "$setup" /S "/D=$ACME_DEST"
   e2e_wait_app_exit 180 || e2e_fail "the quiet install did not end"
