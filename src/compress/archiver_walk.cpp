@@ -117,6 +117,7 @@ void TArchiver::ExpandArchive(TStream* stream, TStringList* list) {
         ExpandFile(target.get(), stream, r.CompressedSize, r.ExpandedSize, r.Checksum, r.Method, compressId,
                    r.Lock);
       }
+      target->Flush();
     } catch (const EInvalidKey&) {
       // Nothing of a locked file stays without its key.
       target.reset();

@@ -70,6 +70,10 @@ void TFileStream::Write(const void* buffer, int32_t count) {
     throw EWriteError("Stream write error: " + fileName_ + ": " + std::strerror(errno));
 }
 
+void TFileStream::Flush() {
+  if (std::fflush(file_) != 0) throw EWriteError("Stream write error: " + fileName_ + ": " + std::strerror(errno));
+}
+
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
   if (SeekFile(file_, offset, Whence(origin)) != 0) throw EStreamError("Stream seek error: " + fileName_);
   return Tell(file_);

@@ -45,6 +45,9 @@ class TFileStream : public TStream {
   void Write(const void* buffer, int32_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   int64_t Size() override;
+  // Hands buffered bytes to the system; raises EWriteError when it refuses them (a full disk
+  // shows here for a file's last bytes).
+  void Flush();
   const std::string& FileName() const { return fileName_; }
   std::FILE* Handle() { return file_; }
 

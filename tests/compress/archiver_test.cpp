@@ -459,6 +459,18 @@ TEST_F(ArchiverTest, FileInTheWayIsSkippedOrRaised) {
   EXPECT_THROW(Expand(archive), EFCreateError);
 }
 
+// A full disk refuses the last buffered bytes of a small file only when they are handed over:
+// that refusal must end the walk instead of leaving a short file counted as written.
+TEST_F(ArchiverTest, FullDiskOnTheLastBytesRaises) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "needs /dev/full";
+  const Bytes archive = ArchiveBytes({CodeFile("small.txt", TextBytes("fits in any write buffer"))});
+  answer = [](std::string& path, int) { path = "/dev/full"; };
+  TStringList list;
+  list.Add("small.txt");
+  EXPECT_THROW(Expand(archive, &list), EWriteError);
+  EXPECT_EQ(Texts(list), std::vector<std::string>{"small.txt"});  // left as it was
+}
+
 TEST(ArchiverSpace, FreeBytesArithmetic) {
   struct Case {
     float free;
