@@ -146,6 +146,20 @@ TEST(RemovalPlan, ProgramFromTheAppPathsLineAndNestedMenuFolders) {
   EXPECT_EQ(bare.folders, (std::vector<std::string>{"C:\\Program Files\\Wendrix\\Backup", kDest}));
 }
 
+TEST(RemovalPlan, FoldersTheExpansionMadeBelowTheDestinationGoDeepestFirst) {
+  std::string text = LogText();
+  text.insert(text.find("RegKey: "),
+              "Copy: C:\\Program Files\\Wendrix\\data\\maps\\world\\a.map\r\n"
+              "Copy: C:\\Program Files\\Wendrix\\data\\styles\\s.css\r\n");
+  const TRemovalPlan plan = Plan(text);
+  EXPECT_EQ(plan.folders, (std::vector<std::string>{"C:\\users\\me\\Start Menu\\Programs\\Wendrix",
+                                                    "C:\\Program Files\\Wendrix\\data\\maps\\world",
+                                                    "C:\\Program Files\\Wendrix\\data\\maps",
+                                                    "C:\\Program Files\\Wendrix\\data\\styles",
+                                                    "C:\\Program Files\\Wendrix\\data",
+                                                    "C:\\Program Files\\Wendrix\\Backup", kDest}));
+}
+
 TEST(Removal, RemovesEverythingTheInstallationMadeAndNothingElse) {
   TFakeSystem system = Installed();
   std::vector<int> done;

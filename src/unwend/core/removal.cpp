@@ -59,9 +59,17 @@ TRemovalPlan PlanRemoval(const TInstallLog& log, std::string_view logPath, std::
         AddPath(menuFolders, folder);
     }
   }
-  std::stable_sort(menuFolders.begin(), menuFolders.end(),
-                   [](const std::string& a, const std::string& b) { return Depth(a) > Depth(b); });
+  // Folders that the expansion made below the destination for the files it wrote.
+  std::vector<std::string> destinationFolders;
+  for (const std::string& path : log.copied) {
+    for (std::string folder = ParentFolder(path); IsInside(folder, plan.destination); folder = ParentFolder(folder))
+      AddPath(destinationFolders, folder);
+  }
+  const auto deepestFirst = [](const std::string& a, const std::string& b) { return Depth(a) > Depth(b); };
+  std::stable_sort(menuFolders.begin(), menuFolders.end(), deepestFirst);
+  std::stable_sort(destinationFolders.begin(), destinationFolders.end(), deepestFirst);
   plan.folders = menuFolders;
+  plan.folders.insert(plan.folders.end(), destinationFolders.begin(), destinationFolders.end());
   if (!IsDriveRoot(plan.destination)) {
     AddPath(plan.folders, plan.destination + "\\" + kBackupFolderName);
     AddPath(plan.folders, plan.destination);

@@ -27,7 +27,8 @@ struct TRemovalPlan {
   // Every file the log names ("Copy: " then "CreateFile: "), canonical, each once.
   std::vector<std::string> files;
   // Removed when empty, in this order: the Programs-menu folders the shortcuts lie in (deepest
-  // first), the destination's "Backup" folder; the destination itself after the log.
+  // first), the folders below the destination that hold copied files (deepest first), the
+  // destination's "Backup" folder; the destination itself after the log.
   std::vector<std::string> folders;
   // The installed program files the registry entries may point at (full paths).
   std::vector<std::string> programs;
