@@ -9,7 +9,8 @@
 # finish page with both boxes checked and Finish, which starts the program and the README. It
 # saves a screenshot of each step under build/run-setup/screenshots/ and prints where they
 # are, then prints what the installation wrote: the files, the install log, the registry
-# values and the shortcuts. The walk stops at the first step that does not come, and says which.
+# values and the shortcuts. Last it removes the installation with the uninstaller's quiet mode
+# and prints what it removed. The walk stops at the first step that does not come, and says which.
 set -uo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export E2E_OUT=${RUN_SETUP_OUT:-$ROOT/build/run-setup}
@@ -18,6 +19,8 @@ source "$ROOT/tests/e2e/setup_app.sh"
 source "$ROOT/tests/e2e/install_app.sh"
 
 EXE=${SETUP_EXE:-$ROOT/build/bin/setup-x64.exe}
+E2E_SETUP_EXE=$EXE
+source "$ROOT/tests/e2e/unwend/uninstall_lib.sh"
 if [ ! -f "$EXE" ]; then
   echo "no setup executable at $EXE: build it first (bash scripts/build-windows.sh)" >&2
   exit 1
@@ -94,6 +97,23 @@ walk() {
   e2e_wait 30 inst_top_containing "readme.txt" || e2e_fail "Notepad did not open the README"
   step 10-program-and-readme "the program and the README in Notepad"
   print_installation
+  uninstall
+}
+
+# The uninstaller's quiet mode, as an administrator would run it; the program and Notepad are
+# closed first, since Windows keeps a running program's file.
+uninstall() {
+  e2e_wine_env "$E2E_WINESERVER" -k 2>/dev/null
+  echo
+  echo "uninstalling: $UNW_EXE /S \"$UNW_LOG\""
+  unw_run_quiet /S "$UNW_LOG" 2>/dev/null
+  sed 's/^/  /' <<<"$UNW_OUTPUT"
+  echo "  the uninstaller ended with status $UNW_STATUS"
+  if [ -e "$(inst_dest)" ]; then
+    echo "  $DEFAULT_DESTINATION is still there"
+  else
+    echo "  $DEFAULT_DESTINATION is gone"
+  fi
 }
 
 print_installation() {
