@@ -3,16 +3,12 @@
 #include <stdexcept>
 
 #include "pe/byte_order.h"
+#include "pe/resource_directory_layout.h"
 #include "pe/resources.h"
 
 namespace wendrix::pe {
 namespace {
 
-constexpr uint32_t kSubdirectoryBit = 0x80000000;
-constexpr uint32_t kNameBit = 0x80000000;
-constexpr size_t kTableSize = 16;
-constexpr size_t kEntrySize = 8;
-constexpr size_t kDataEntrySize = 16;
 constexpr size_t kDataAlignment = 8;
 constexpr uint64_t kMaxSectionEnd = 0xFFFFFFFF;
 

@@ -5,15 +5,11 @@
 #include <span>
 
 #include "pe/byte_order.h"
+#include "pe/resource_directory_layout.h"
 
 namespace wendrix::pe {
 namespace {
 
-constexpr uint32_t kSubdirectoryBit = 0x80000000;
-constexpr uint32_t kNameBit = 0x80000000;
-constexpr size_t kTableSize = 16;
-constexpr size_t kEntrySize = 8;
-constexpr size_t kDataEntrySize = 16;
 constexpr int kLanguageLevel = 2;  // type, name, language
 
 char16_t UpperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
