@@ -5,7 +5,7 @@ PKGS=(
   build-essential cmake ninja-build git
   googletest libgtest-dev libbenchmark-dev
   clang llvm libclang-rt-dev
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
+  g++-mingw-w64-x86-64 g++-mingw-w64-i686 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
   wine64 xvfb xdotool imagemagick x11-utils
   lhasa jlha-utils gzip hyperfine bc python3
   osslsigncode openssl
