@@ -103,11 +103,11 @@ RECT ParseRect(const std::string& text) {
 }
 
 // face,height,bold,italic: the font as the program creates it (application.cpp).
-HFONT CreateDescribedFont(const std::string& spec) {
-    const size_t comma = spec.find(',');
-    const std::string face = spec.substr(0, comma);
+HFONT CreateDescribedFont(const std::string& description) {
+    const size_t comma = description.find(',');
+    const std::string face = description.substr(0, comma);
     int height = 0, bold = 0, italic = 0;
-    if (comma != std::string::npos) std::sscanf(spec.c_str() + comma + 1, "%d,%d,%d", &height, &bold, &italic);
+    if (comma != std::string::npos) std::sscanf(description.c_str() + comma + 1, "%d,%d,%d", &height, &bold, &italic);
     return CreateFontA(-height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic, FALSE, FALSE,
                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                        DEFAULT_PITCH | FF_DONTCARE, face.c_str());
