@@ -117,13 +117,7 @@ class LzhMatchFinder {
   // match.
   void InsertPair(int r1, int r2) {
     Descent a, b;
-    bool goA = Begin(a, r1), goB = Begin(b, r2);
-    while (goA && goB) {
-      goA = Step(a);
-      goB = Step(b);
-    }
-    while (goA) goA = Step(a);
-    while (goB) goB = Step(b);
+    DescendSideBySide(a, r1, b, r2);
     Finish(b);
   }
 
@@ -131,13 +125,7 @@ class LzhMatchFinder {
   // MatchLen/MatchPos.
   void InsertPair(int r1, int r2, unsigned& first) {
     Descent a, b;
-    bool goA = Begin(a, r1), goB = Begin(b, r2);
-    while (goA && goB) {
-      goA = Step(a);
-      goB = Step(b);
-    }
-    while (goA) goA = Step(a);
-    while (goB) goB = Step(b);
+    DescendSideBySide(a, r1, b, r2);
     Finish(a);
     first = Packed();
     Finish(b);
@@ -287,6 +275,17 @@ class LzhMatchFinder {
     }
     d.p = next;
     return true;
+  }
+
+  // Inserts r1 and r2, whose trees differ, stepping both descents in turn.
+  void DescendSideBySide(Descent& a, int r1, Descent& b, int r2) {
+    bool goA = Begin(a, r1), goB = Begin(b, r2);
+    while (goA && goB) {
+      goA = Step(a);
+      goB = Step(b);
+    }
+    while (goA) goA = Step(a);
+    while (goB) goB = Step(b);
   }
 
   void Finish(const Descent& d) {
