@@ -4,6 +4,7 @@
 
 #include "app/core/install_log_lines.h"
 #include "compress/exceptions.h"
+#include "shell/core/path_text.h"
 
 namespace wendrix {
 
@@ -13,11 +14,6 @@ namespace {
 constexpr int32_t kFileDone = 100;
 constexpr int32_t kStopExpansion = -1;
 constexpr char kStopWalk = '*';
-
-std::string FileNamePart(const std::string& path) {
-  const size_t end = path.find_last_of("\\:");
-  return end == std::string::npos ? path : path.substr(end + 1);
-}
 
 }  // namespace
 
@@ -119,7 +115,7 @@ void TInstallation::CompCheckFile(std::string& filepath, TCProcessMode /*mode*/)
     filepath.assign(1, kStopWalk);
     return;
   }
-  const std::string name = FileNamePart(filepath);
+  const std::string name = ExtractFileName(filepath);
   view_.SetFileName(name);
   if (SameText(name, setup_.Uninstaller)) {
     // The uninstaller lives in the Windows directory, where its registrations point.

@@ -1,5 +1,7 @@
 #include "shell/core/link_folder.h"
 
+#include "shell/core/path_text.h"
+
 namespace wendrix {
 
 std::string ShellFolderPath(const std::string& name, const TShellFolderLookup& lookup) {
@@ -16,9 +18,6 @@ std::string LinkFolderDirectory(const std::string& linkFolder, const TShellFolde
   return ShellFolderPath(linkFolder.substr(0, slash), lookup) + "\\" + linkFolder.substr(slash + 1) + "\\";
 }
 
-std::string LinkWorkDir(const std::string& fileName) {
-  const size_t end = fileName.find_last_of("\\:");
-  return end == std::string::npos ? std::string() : fileName.substr(0, end + 1);
-}
+std::string LinkWorkDir(const std::string& fileName) { return ExtractFilePath(fileName); }
 
 }  // namespace wendrix
