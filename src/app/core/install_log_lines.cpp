@@ -2,17 +2,17 @@
 
 namespace wendrix {
 
-std::string InstallStartedLine(const std::string& dateTime) { return "*** Install started: " + dateTime; }
+std::string InstallStartedLine(const std::string& dateTime) { return std::string(kStartedPrefix) + dateTime; }
 
-std::string AppNameLine(const std::string& programName) { return "AppName: " + programName; }
+std::string AppNameLine(const std::string& programName) { return std::string(kAppNamePrefix) + programName; }
 
-std::string CopyLine(const std::string& path) { return "Copy: " + path; }
+std::string CopyLine(const std::string& path) { return std::string(kCopyPrefix) + path; }
 
-std::string RegKeyLine(const std::string& keyPath) { return "RegKey: " + keyPath; }
+std::string RegKeyLine(const std::string& keyPath) { return std::string(kRegKeyPrefix) + keyPath; }
 
-std::string CreateFileLine(const std::string& path) { return "CreateFile: " + path; }
+std::string CreateFileLine(const std::string& path) { return std::string(kCreateFilePrefix) + path; }
 
-std::string InstallCompletedLine(const std::string& dateTime) { return "*** Install Completed: " + dateTime; }
+std::string InstallCompletedLine(const std::string& dateTime) { return std::string(kCompletedPrefix) + dateTime; }
 
 std::vector<std::string> DataFileLines(const std::string& destDir, const std::vector<std::string>& dataFiles) {
   std::vector<std::string> lines;

@@ -8,6 +8,14 @@ namespace wendrix {
 
 inline constexpr const char* kInstallLogName = "install.log";
 
+// The line prefixes, which the uninstaller's reader takes from here too.
+inline constexpr char kStartedPrefix[] = "*** Install started: ";
+inline constexpr char kAppNamePrefix[] = "AppName: ";
+inline constexpr char kCopyPrefix[] = "Copy: ";
+inline constexpr char kRegKeyPrefix[] = "RegKey: ";
+inline constexpr char kCreateFilePrefix[] = "CreateFile: ";
+inline constexpr char kCompletedPrefix[] = "*** Install Completed: ";
+
 std::string InstallStartedLine(const std::string& dateTime);
 std::string AppNameLine(const std::string& programName);
 std::string CopyLine(const std::string& path);

@@ -8,14 +8,9 @@
 #include <string_view>
 #include <vector>
 
-namespace wendrix::unwend {
+#include "app/core/install_log_lines.h"
 
-inline constexpr char kStartedPrefix[] = "*** Install started: ";
-inline constexpr char kAppNamePrefix[] = "AppName: ";
-inline constexpr char kCopyPrefix[] = "Copy: ";
-inline constexpr char kRegKeyPrefix[] = "RegKey: ";
-inline constexpr char kCreateFilePrefix[] = "CreateFile: ";
-inline constexpr char kCompletedPrefix[] = "*** Install Completed: ";
+namespace wendrix::unwend {
 
 // Larger than any log the setup writes by far; a bigger file is not read.
 inline constexpr std::size_t kMaxLogSize = 1 << 20;
