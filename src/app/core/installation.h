@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/core/install_log.h"
+#include "app/core/install_registry_names.h"
 #include "app/core/wizard_flow.h"
 #include "app/setup_control.h"
 #include "compress/archiver.h"
@@ -20,12 +21,6 @@ inline constexpr const char* kCopyingFilesStatus = "Copying Files";
 inline constexpr const char* kRegistryStatus = "Creating Registry Entries...";
 inline constexpr const char* kShortcutQuestion = "Create shortcuts on the Desktop and Programs menu ?";
 inline constexpr const char* kBackupDirectory = "\\Backup\\";
-inline constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-inline constexpr const char* kAppPathsKey = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
-inline constexpr const char* kFtpIconKey = "ftp\\DefaultIcon";
-inline constexpr const char* kFtpCommandKey = "ftp\\shell\\open\\command";
-// Where the ftp handler found before ours is kept, in our uninstall key, for the uninstaller.
-inline constexpr const char* kPreviousFtpCommandValue = "PreviousFtpCommand";
 
 // What the user sees of the installation.
 class TInstallView {

@@ -18,7 +18,7 @@ void TInstallation::WriteRegistryEntries(const std::string& destDir) {
   const std::string uninstallKey = kUninstallKey + setup_.ProgramName;
   const std::string program = destDir + setup_.ExeName;
   system_.WriteRegistryString(TRegistryRoot::LocalMachine, uninstallKey, "DisplayName", setup_.ProgramName, true);
-  system_.WriteRegistryString(TRegistryRoot::LocalMachine, uninstallKey, "UninstallString",
+  system_.WriteRegistryString(TRegistryRoot::LocalMachine, uninstallKey, kUninstallStringValue,
                               Quoted(windowsDir_ + setup_.Uninstaller) + " " + Quoted(destDir + kInstallLogName),
                               true);
 

@@ -23,7 +23,7 @@ std::size_t Depth(const std::string& path) { return static_cast<std::size_t>(std
 
 // The program file an App Paths key path in the log names, if that is what it is.
 std::string AppPathsName(std::string_view regKey) {
-  const std::string base = AsciiLower(kAppPathsKeyBase);
+  const std::string base = AsciiLower(kAppPathsKey);
   const std::string key = AsciiLower(regKey);
   if (key.size() <= base.size() || key.compare(0, base.size(), base) != 0) return {};
   const std::string name(regKey.substr(base.size()));
@@ -47,7 +47,7 @@ TRemovalPlan PlanRemoval(const TInstallLog& log, std::string_view logPath, std::
   plan.appName = log.appName;
   plan.logPath = CanonicalPath(logPath);
   plan.destination = ParentFolder(logPath);
-  plan.uninstallKey = kUninstallKeyBase + log.appName;
+  plan.uninstallKey = kUninstallKey + log.appName;
   for (const std::string& path : log.copied) AddPath(plan.files, path);
   for (const std::string& path : log.created) AddPath(plan.files, path);
 
@@ -158,9 +158,9 @@ class TRemoval {
       }
     }
 
-    Step(KeyName(TRegRoot::LocalMachine, kAppPathsKeyBase));
+    Step(KeyName(TRegRoot::LocalMachine, kAppPathsKey));
     for (const std::string& program : plan_.programs) {
-      const std::string key = kAppPathsKeyBase + LastName(program);
+      const std::string key = kAppPathsKey + LastName(program);
       const auto target = system_.ReadString(TRegRoot::LocalMachine, key, "");
       if (!target) continue;
       if (CommandRunsProgram(*target, program)) DeleteKey(TRegRoot::LocalMachine, key);

@@ -8,16 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/install_registry_names.h"
 #include "unwend/core/install_log.h"
 
 namespace wendrix::unwend {
 
-inline constexpr char kUninstallKeyBase[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-inline constexpr char kAppPathsKeyBase[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
-inline constexpr char kFtpCommandKey[] = "ftp\\shell\\open\\command";
-inline constexpr char kUninstallStringValue[] = "UninstallString";
-// Where the setup keeps the ftp command it replaced, in its own uninstall key.
-inline constexpr char kPreviousFtpCommandValue[] = "PreviousFtpCommand";
 inline constexpr char kBackupFolderName[] = "Backup";
 
 struct TRemovalPlan {

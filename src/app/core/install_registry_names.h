@@ -1,0 +1,14 @@
+// The registry keys and values that an installation writes and its uninstaller reads back.
+#pragma once
+
+namespace wendrix {
+
+inline constexpr char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+inline constexpr char kAppPathsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
+inline constexpr char kFtpIconKey[] = "ftp\\DefaultIcon";
+inline constexpr char kFtpCommandKey[] = "ftp\\shell\\open\\command";
+inline constexpr char kUninstallStringValue[] = "UninstallString";
+// Where the ftp handler found before ours is kept, in our uninstall key, for the uninstaller.
+inline constexpr char kPreviousFtpCommandValue[] = "PreviousFtpCommand";
+
+}  // namespace wendrix
