@@ -11,3 +11,4 @@ mkdir -p build/bin && cp build/native/bin/wpak build/bin/wpak
 bash scripts/wpak-demo.sh
 bash scripts/build-windows.sh
 bash scripts/run-setup.sh
+bash scripts/run-builder.sh

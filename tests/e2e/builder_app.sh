@@ -1,0 +1,54 @@
+# The second product that "wpak setup" makes a setup for, shared by the end-to-end tests and
+# scripts/run-builder.sh: its configuration and files live in resources/sample-product/; its
+# program and uninstaller are Wendrix's, taken from a built setup's archive under names of
+# their own. Sourced after lib.sh; needs bash and python3.
+
+BUILDER_SAMPLE=$E2E_REPO/resources/sample-product
+BUILDER_CONFIG=$BUILDER_SAMPLE/product.ini
+
+# builder_config_value KEY: the value product.ini gives KEY (blanks around it dropped).
+builder_config_value() {
+  awk -F'=' -v key="$1" '{ sub(/\r$/, "") } /^[ \t]*[;#]/ { next }
+    { k = $1; gsub(/^[ \t]+|[ \t]+$/, "", k) }
+    k == key { v = substr($0, index($0, "=") + 1); gsub(/^[ \t]+|[ \t]+$/, "", v); print v; exit }' "$BUILDER_CONFIG"
+}
+
+# builder_unpack_setup SETUP WPAK DIR: DIR holds the setup's resources WPAK DATA (data.wpk) and
+# WPAK SETUP (setup.ini) and, under files/, the archive's files as they expand.
+builder_unpack_setup() {
+  local setup=$1 wpak=$2 dir=$3
+  rm -rf "$dir" && mkdir -p "$dir/files" || return 1
+  python3 "$E2E_REPO/tests/wpak/pe_resources.py" "$setup" WPAK DATA "$dir/data.wpk" &&
+    python3 "$E2E_REPO/tests/wpak/pe_resources.py" "$setup" WPAK SETUP "$dir/setup.ini" &&
+    "$wpak" extract -C "$dir/files" "$dir/data.wpk" >/dev/null
+}
+
+# builder_stage_product STUB WPAK DIR: the product's folder as the vendor hands it to the
+# builder: the sample's files, with acme.exe and unacme.exe from the stub's own archive.
+builder_stage_product() {
+  local stub=$1 wpak=$2 dir=$3 unpacked=$3.stub
+  builder_unpack_setup "$stub" "$wpak" "$unpacked" || { echo "cannot unpack the archive of $stub" >&2; return 1; }
+  rm -rf "$dir" && mkdir -p "$dir" && cp -R "$BUILDER_SAMPLE/files/." "$dir/" || return 1
+  cp "$unpacked/files/Wendrix.exe" "$dir/$(builder_config_value ExeName)" &&
+    cp "$unpacked/files/unwend.exe" "$dir/$(builder_config_value Uninstaller)" &&
+    rm -rf "$unpacked"
+}
+
+# builder_archive_names SETUP WPAK: the names in the setup's archive, one a line, in its order.
+builder_archive_names() {
+  local dir
+  dir=$(mktemp -d) || return 1
+  python3 "$E2E_REPO/tests/wpak/pe_resources.py" "$1" WPAK DATA "$dir/data.wpk" &&
+    "$2" list "$dir/data.wpk" >"$dir/list.txt"
+  local status=$?
+  [ "$status" -ne 0 ] || python3 - "$dir/list.txt" <<'PY'
+import sys
+# wpak list: a header, a rule, one row per file whose last column is the name, a rule, a total.
+rows = open(sys.argv[1], encoding="latin-1").read().splitlines()
+rules = [i for i, line in enumerate(rows) if line.startswith("---")]
+for line in rows[rules[0] + 1:rules[1]]:
+    print(line)
+PY
+  rm -rf "$dir"
+  return "$status"
+}
