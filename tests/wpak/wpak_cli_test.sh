@@ -262,6 +262,23 @@ codec() {
       fail "$method raw stream round trip of $input"
     fi
   done
+  # Standard input as a pipe, and as a file already read partway: the same stream as the file
+  # whole, and only the bytes from the offset on.
+  input=/usr/share/common-licenses/GPL-3
+  "$WPAK" encode -m "$method" <"$input" >"$WORK/coded"
+  if cat "$input" | "$WPAK" encode -m "$method" >"$WORK/piped" && cmp -s "$WORK/coded" "$WORK/piped"; then
+    ok "$method encode of a pipe gives the file's stream"
+  else
+    fail "$method encode of a pipe differs from the file's"
+  fi
+  tail -c +1001 "$input" >"$WORK/tail"
+  "$WPAK" encode -m "$method" <"$WORK/tail" >"$WORK/tail.coded"
+  if { dd bs=1000 count=1 of=/dev/null status=none && "$WPAK" encode -m "$method"; } <"$input" >"$WORK/offset.coded" &&
+    cmp -s "$WORK/tail.coded" "$WORK/offset.coded"; then
+    ok "$method encode of a file read partway codes the rest"
+  else
+    fail "$method encode of a file read partway"
+  fi
 }
 
 # Sizes that end inside a match: decode writes exactly the size asked for, the input's first
