@@ -16,47 +16,53 @@ constexpr int kHistoryStart = kLH5WindowSize;
 constexpr int kSlideAt = kLH5DecoderSlideAt;
 constexpr int kWordCopyMinDistance = 8;
 
-// Target bytes, written straight into the coding state's buffer while it has room before
-// OutStop, otherwise through WriteTargetByte's slow path. The pointers live in locals while
-// the loop runs and go back to the state before anything else looks at them.
+// Target bytes go out from the window itself: the bytes decoded since the last hand-over are
+// passed to the coding state's buffer in one piece as soon as they no longer fit in the room
+// it had left, that is, after the same symbol whose bytes would have made a byte-wide writer
+// flush. Flushes therefore reach Dest at the same points between source reads as before, and
+// bytes still held at an exception would have sat unflushed in the state's buffer; the
+// destructor puts them there.
 class TLH5Output {
  public:
-  explicit TLH5Output(TCodingState& s) : s_(s), pos_(s.OutPos), stop_(s.OutStop) {}
-  ~TLH5Output() { s_.OutPos = pos_; }
+  TLH5Output(TCodingState& s, const uint8_t* from) : s_(s) { Restart(from); }
+  ~TLH5Output() {
+    if (pending_ != nullptr && end_ - pending_ <= s_.OutStop - s_.OutPos) HandOver(end_);
+  }
   TLH5Output(const TLH5Output&) = delete;
   TLH5Output& operator=(const TLH5Output&) = delete;
 
-  void Put(uint8_t b) {
-    if (pos_ != stop_) [[likely]] {
-      *pos_++ = b;
-      return;
-    }
-    PutSlow(b);
+  // The window's bytes now end at end; hands them over when they no longer fit.
+  void Advance(const uint8_t* end) {
+    end_ = end;
+    if (end > flushAt_) [[unlikely]]
+      HandOver(end);
   }
-  // Copies n bytes (at most a match) from p, which may be read up to 7 bytes past its end.
-  void PutBlock(const uint8_t* p, int n) {
-    if (stop_ - pos_ >= n + 8) [[likely]] {
-      // Whole words, the last one partly past n: those bytes are overwritten before anything
-      // reads them, and stay before OutStop.
-      for (int k = 0; k < n; k += 8) std::memcpy(pos_ + k, p + k, 8);
-      pos_ += n;
-      return;
+  // Hands over every byte up to end, then counts from there.
+  void HandOver(const uint8_t* end) {
+    const uint8_t* p = pending_;
+    pending_ = nullptr;  // a write error leaves nothing for the destructor
+    while (p != end) {
+      const size_t n = static_cast<size_t>(std::min(end - p, s_.OutStop - s_.OutPos));
+      if (n > 0) {
+        std::memcpy(s_.OutPos, p, n);
+        s_.OutPos += n;
+        p += n;
+      } else {
+        s_.WriteTargetByteSlow(*p++);
+      }
     }
-    for (int i = 0; i < n; ++i) Put(p[i]);
+    Restart(end);
   }
-  void Sync() { s_.OutPos = pos_; }
+  void Restart(const uint8_t* from) {
+    pending_ = end_ = from;
+    flushAt_ = from + (s_.OutStop - s_.OutPos);
+  }
 
  private:
-  void PutSlow(uint8_t b) {
-    s_.OutPos = pos_;
-    s_.WriteTargetByteSlow(b);
-    pos_ = s_.OutPos;
-    stop_ = s_.OutStop;
-  }
-
   TCodingState& s_;
-  uint8_t* pos_;
-  uint8_t* stop_;
+  const uint8_t* pending_ = nullptr;  // first byte not handed over
+  const uint8_t* end_ = nullptr;
+  const uint8_t* flushAt_ = nullptr;
 };
 
 // Copies a match of length bytes from distance bytes back; the regions may overlap, in which
@@ -97,13 +103,10 @@ void LH5Decode(TCodingState& State, int32_t ExpandedSize) {
   int pos = kHistoryStart;
   int64_t written = 0;
   uint32_t blockLeft = 0;
-  TLH5Output out(State);
+  TLH5Output out(State, window + pos);
 
   while (written < ExpandedSize) {
-    if (blockLeft == 0) {
-      out.Sync();
-      blockLeft = ReadBlockHeader(t, in);
-    }
+    if (blockLeft == 0) blockLeft = ReadBlockHeader(t, in);
     --blockLeft;
     unsigned c;
     unsigned distance = 0;
@@ -118,22 +121,23 @@ void LH5Decode(TCodingState& State, int32_t ExpandedSize) {
 
     if (c < 256) {
       window[pos++] = static_cast<uint8_t>(c);
-      out.Put(static_cast<uint8_t>(c));
       ++written;
     } else {
       // A match that runs past the size asked for is cut there.
       const int length = static_cast<int>(std::min<int64_t>(static_cast<int>(c) - kLH5LengthBias, ExpandedSize - written));
       CopyMatch(window + pos, static_cast<int>(distance) + 1, length);
-      out.PutBlock(window + pos, length);
       pos += length;
       written += length;
     }
+    out.Advance(window + pos);
     if (pos >= kSlideAt) [[unlikely]] {
+      out.HandOver(window + pos);
       std::memmove(window, window + pos - kLH5WindowSize, kLH5WindowSize);
       pos = kHistoryStart;
+      out.Restart(window + pos);
     }
   }
-  out.Sync();
+  out.HandOver(window + pos);
   in.Finish();
 }
 
