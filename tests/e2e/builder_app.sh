@@ -41,14 +41,10 @@ builder_archive_names() {
   python3 "$E2E_REPO/tests/wpak/pe_resources.py" "$1" WPAK DATA "$dir/data.wpk" &&
     "$2" list "$dir/data.wpk" >"$dir/list.txt"
   local status=$?
-  [ "$status" -ne 0 ] || python3 - "$dir/list.txt" <<'PY'
-import sys
-# wpak list: a header, a rule, one row per file whose last column is the name, a rule, a total.
-rows = open(sys.argv[1], encoding="latin-1").read().splitlines()
-rules = [i for i, line in enumerate(rows) if line.startswith("---")]
-for line in rows[rules[0] + 1:rules[1]]:
-    print(line)
-PY
+  # wpak list: a summary, a header whose last column is "Name", one row per file, a total.
+  [ "$status" -ne 0 ] || awk '$1 == "Size" && $2 == "Packed" && !at { at = index($0, "Name"); next }
+    at { if (n++) print previous; previous = substr($0, at) }
+    END { exit !at }' "$dir/list.txt" || status=1
   rm -rf "$dir"
   return "$status"
 }

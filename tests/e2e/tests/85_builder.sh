@@ -188,7 +188,8 @@ E2E_TESTS+=(builder_product_quiet_install_and_removal)
 # shows the text given (as a control's text or painted).
 acme_expect_page_text() {  # text (may be empty)
   local wendrix
-  wendrix=$(grep -i wendrix <<<"$SETUP_TREE" | awk -F'\t' '{ print $NF }' | head -3)
+  # Texts only: the window classes are the program's own and never shown.
+  wendrix=$(awk -F'\t' 'tolower($NF) ~ /wendrix/ { print $NF }' <<<"$SETUP_TREE" | head -3)
   [ -z "$wendrix" ] || e2e_fail "the $(setup_page) page names Wendrix: $wendrix"
   [ -z "$1" ] || setup_window_says "$SETUP_WIZARD" "$1" ||
     e2e_fail "the $(setup_page) page does not show '$1': $(setup_texts "$SETUP_WIZARD")"

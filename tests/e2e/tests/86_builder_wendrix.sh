@@ -74,7 +74,7 @@ test_builder_wendrix_same_as_own_build() {
   cmp -s "$own/setup.ini" "$E2E_REPO/resources/setup.ini" || e2e_fail "our setup does not carry resources/setup.ini"
   diff <(wend_config_pairs "$own/setup.ini") <(wend_config_pairs "$built/setup.ini") >&2 ||
     e2e_fail "the two setups carry different configurations"
-  [ "$(wend_config_pairs "$own/setup.ini" | wc -l)" -ge 20 ] || e2e_fail "the configuration holds fewer keys than expected"
+  wend_config_pairs "$built/setup.ini" | grep -qx 'ProgramName=Wendrix' || e2e_fail "the configurations read as empty"
   if cmp -s "$own/setup.ini" "$built/setup.ini"; then echo "SETUP: byte for byte equal" >&2
   else echo "SETUP: same values, different text ($(wc -c <"$own/setup.ini") and $(wc -c <"$built/setup.ini") bytes)" >&2; fi
 
