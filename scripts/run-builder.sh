@@ -62,6 +62,8 @@ else
 fi
 e2e_create_prefix || exit 1
 mkdir -p "$E2E_TOOLS"
+# The folder above the destination is the user's; the setup creates the destination itself.
+mkdir -p "$(dirname "$(unix_of "$DEST")")"
 unw_listing | grep -vx "./windows/$UNINSTALLER" >"$E2E_RUN/before.files"
 
 echo "--- installing quietly: $(basename "$SIGNED") /S /D=$DEST"
@@ -102,7 +104,7 @@ tr -d '\r' <"$E2E_LOGS/uninstall.out" | sed 's/^/  /'
 echo "  the uninstaller ended with status $E2E_APP_STATUS"
 unw_listing | grep -vx "./windows/$UNINSTALLER" >"$E2E_RUN/after.files"
 echo "  removed from drive C: ($(LC_ALL=C comm -23 "$E2E_RUN/installed.files" "$E2E_RUN/after.files" | wc -l) files and folders)"
-LC_ALL=C comm -23 "$E2E_RUN/installed.files" "$E2E_RUN/after.files" | sed 's|^\./|    C:/|'
+LC_ALL=C comm -23 "$E2E_RUN/installed.files" "$E2E_RUN/after.files" | sed 's|^\./|C:/|; s|/|\\|g; s|^|    |'
 if [ -e "$dest" ]; then echo "  $DEST is still there"; else echo "  $DEST is gone"; fi
 if diff "$E2E_RUN/before.files" "$E2E_RUN/after.files" >"$E2E_RUN/left.diff"; then
   echo "  the prefix's files are as before the installation"

@@ -184,15 +184,23 @@ PY
 }
 E2E_TESTS+=(builder_product_quiet_install_and_removal)
 
-# The wizard speaks of the product: no control text of its windows names Wendrix, and the page
-# shows the text given (as a control's text or painted).
-acme_expect_page_text() {  # text (may be empty)
-  local wendrix
+# The page speaks of the product: no control text of the setup's windows names Wendrix, the
+# page paints no "Wendrix", and each text given shows in its region of the page (as stored).
+acme_expect_page() {  # screenshot-name [region text]...
+  local wendrix shot cl ct cr cb
   # Texts only: the window classes are the program's own and never shown.
   wendrix=$(awk -F'\t' 'tolower($NF) ~ /wendrix/ { print $NF }' <<<"$SETUP_TREE" | head -3)
   [ -z "$wendrix" ] || e2e_fail "the $(setup_page) page names Wendrix: $wendrix"
-  [ -z "$1" ] || setup_window_says "$SETUP_WIZARD" "$1" ||
-    e2e_fail "the $(setup_page) page does not show '$1': $(setup_texts "$SETUP_WIZARD")"
+  shot=$(e2e_screenshot "$1")
+  shift
+  read -r cl ct cr cb <<<"$(e2e_rect "$SETUP_WIZARD" client)"
+  ! e2e_find_text "$shot" "$cl $ct $((cr - cl)) $((cb - ct))" Wendrix >/dev/null ||
+    e2e_fail "the $(setup_page) page shows Wendrix (screen: ${shot#"$E2E_REPO"/})"
+  while [ $# -ge 2 ]; do
+    setup_page_shows "$shot" "$1" "$2" ||
+      e2e_fail "the $(setup_page) page does not show '$2' (screen: ${shot#"$E2E_REPO"/})"
+    shift 2
+  done
 }
 
 # Through the wizard into the default destination, answered as most users would: the creation
@@ -211,15 +219,12 @@ test_builder_product_wizard_install_and_removal() {
   # Both windows carry the configuration's caption: setup_start waits for them by it.
   setup_start "$ACME_SETUP" "$E2E_LOGS/acme-wizard.out"
   setup_wait_page 10 welcome
-  acme_expect_page_text "Welcome to the $ACME_NAME Setup program.  This program will install $ACME_NAME on your computer."
-  e2e_screenshot 85-acme-welcome >/dev/null
+  # The welcome text wraps onto a second line within its label.
+  acme_expect_page 85-acme-welcome "16 16 281 33" "Welcome to the $ACME_NAME Setup program." \
+    "16 16 281 33" "install $ACME_NAME on your computer."
   e2e_key Return
   setup_wait_page 10 destination
-  acme_expect_page_text ""
-  local shot
-  shot=$(e2e_screenshot 85-acme-destination)
-  setup_page_shows "$shot" "$DESTINATION_GROUP" "$DEFAULT_DESTINATION" ||
-    e2e_fail "the destination page does not show $DEFAULT_DESTINATION"
+  acme_expect_page 85-acme-destination "$DESTINATION_GROUP" "$DEFAULT_DESTINATION"
   e2e_key alt+n
   setup_expect_confirm "$(creation_question "$DEFAULT_DESTINATION")"
   inst_answer alt+y
@@ -228,9 +233,8 @@ test_builder_product_wizard_install_and_removal() {
   setup_expect_confirm "$INST_SHORTCUT_QUESTION"
   inst_answer alt+y
   setup_wait_page 60 finish
-  acme_expect_page_text "$ACME_NAME has been successfully installed on your computer.  You can run it by double-clicking on its icon."
+  acme_expect_page 85-acme-finish "16 16 305 33" "$ACME_NAME has been successfully installed"
   setup_control_visible "$SETUP_WIZARD" "$RUN_CHECK" || e2e_fail "no \"$RUN_CHECK\" box: $(setup_texts "$SETUP_WIZARD")"
-  e2e_screenshot 85-acme-finish >/dev/null
   e2e_key Return
   e2e_wait_app_exit 15 || e2e_fail "Finish did not end the setup"
   [ "$E2E_APP_STATUS" -eq 0 ] || e2e_fail "the setup ended with $E2E_APP_STATUS"

@@ -17,8 +17,8 @@ wend_config_pairs() {  # ini
 }
 
 # wend_install NAME EXE: a quiet install of EXE into the default destination; what it wrote goes
-# to $E2E_RUN/wend-NAME.{tree,log,reg,links,lnkbytes}; then unwend.exe /S removes it and the
-# prefix is as before.
+# to $E2E_RUN/wend-NAME.{tree,log,reg,links,lnkbytes} (the files but the log, which has its own
+# dates, to tree); then unwend.exe /S removes it and the prefix is as before.
 wend_install() {
   local name=$1 exe=$2 out=$E2E_RUN/wend-$1
   unw_clean_slate
@@ -29,7 +29,7 @@ wend_install() {
   local dest windows
   dest=$(inst_dest)
   windows=$(inst_windows)
-  { (cd "$dest" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum)
+  { (cd "$dest" && find . -type f ! -name install.log -print0 | LC_ALL=C sort -z | xargs -0 md5sum)
     (cd "$windows" && md5sum unwend.exe); } >"$out.tree"
   inst_log_undated "$dest/install.log" >"$out.log"
   local key
