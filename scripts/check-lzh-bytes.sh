@@ -7,7 +7,7 @@
 set -uo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.."
-WPAK=${1:-build/bin/wpak}
+WPAK=$(realpath "${1:-build/bin/wpak}")
 REF=${REF:-/work/ref/streams-lzh}
 CORPUS=${CORPUS:-/tmp/wpak-corpus}
 TMP=$(mktemp -d)
@@ -38,7 +38,7 @@ for ref in "$REF"/gen/*.lzh; do check "${ref%.lzh}" "$ref"; done
 # An archive over a tree (made there from /tmp/lzh-ref-tree, kept with its dates).
 if [ -f "$REF/doc.wpak" ] && [ -d /tmp/lzh-ref-tree ]; then
   checked=$((checked + 1))
-  (cd /tmp && "$OLDPWD/$WPAK" create -m LZH "$TMP/doc.wpak" lzh-ref-tree >/dev/null 2>&1) &&
+  (cd /tmp && "$WPAK" create -m LZH "$TMP/doc.wpak" lzh-ref-tree >/dev/null 2>&1) &&
     cmp -s "$TMP/doc.wpak" "$REF/doc.wpak" || { echo "FAIL: archive differs from $REF/doc.wpak" >&2; failures=$((failures + 1)); }
 fi
 echo "$checked streams checked, $failures failure(s)"

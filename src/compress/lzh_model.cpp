@@ -37,25 +37,36 @@ void LzhStartModel(LzhModel& m) {
 }
 
 void LzhRebuildModel(LzhModel& m) {
-  // Leaves to the front, in their order, with halved counts (rounded up so none becomes 0).
-  int j = 0;
+  // The leaves in their order, with halved counts (rounded up so none becomes 0): halving
+  // keeps them sorted.
+  uint16_t leafFreq[kLzhSymbolCount];
+  int16_t leafChild[kLzhSymbolCount];
+  int leaves = 0;
   for (int i = 0; i < kLzhNodeCount; ++i) {
     if (m.Child[i] >= kLzhLeafBase) {
-      m.Freq[j] = static_cast<uint16_t>((m.Freq[i] + 1u) / 2);
-      m.Child[j] = m.Child[i];
-      ++j;
+      leafFreq[leaves] = static_cast<uint16_t>((m.Freq[i] + 1u) / 2);
+      leafChild[leaves] = m.Child[i];
+      ++leaves;
     }
   }
-  // Join pairs from the front; each new node goes after every node of equal frequency.
-  for (int i = 0; j < kLzhNodeCount; i += 2, ++j) {
-    const unsigned f = m.Freq[i] + m.Freq[i + 1];
-    int k = j - 1;
-    while (f < m.Freq[k]) --k;
-    ++k;
-    std::copy_backward(m.Freq + k, m.Freq + j, m.Freq + j + 1);
-    std::copy_backward(m.Child + k, m.Child + j, m.Child + j + 1);
-    m.Freq[k] = static_cast<uint16_t>(f);
-    m.Child[k] = static_cast<int16_t>(i);
+  // Pairs join from the front, and each new node goes after every node of equal count. The
+  // joined counts never fall, so the order is a merge of the leaves with the joined nodes in
+  // the order they are made, a leaf first on a tie. The next joined node pairs the positions
+  // 2t and 2t+1; it can be due only once both are placed.
+  int leaf = 0;
+  int joined = 0;
+  for (int out = 0; out < kLzhNodeCount; ++out) {
+    const bool canJoin = 2 * joined + 1 < out;
+    const unsigned f = canJoin ? m.Freq[2 * joined] + m.Freq[2 * joined + 1] : 0;
+    if (leaf < leaves && (!canJoin || leafFreq[leaf] <= f)) {
+      m.Freq[out] = leafFreq[leaf];
+      m.Child[out] = leafChild[leaf];
+      ++leaf;
+    } else {
+      m.Freq[out] = static_cast<uint16_t>(f);
+      m.Child[out] = static_cast<int16_t>(2 * joined);
+      ++joined;
+    }
   }
   for (int i = 0; i < kLzhNodeCount; ++i) {
     const int c = m.Child[i];

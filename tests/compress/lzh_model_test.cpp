@@ -98,6 +98,64 @@ TEST(LzhModel, RebuildsAtTheUpdateAfterTheRootReachesTheLimit) {
     ASSERT_EQ(m.Freq[m.Parent[kLzhLeafBase + s]], halved[s] + (s == next)) << "symbol " << s;
 }
 
+// The rebuild's rule taken literally: halve the leaves into the front, then join pairs from
+// the front, inserting each new node after every node whose count is not greater.
+void RebuildByInsertion(LzhModel& m) {
+  int j = 0;
+  for (int i = 0; i < kLzhNodeCount; ++i) {
+    if (m.Child[i] >= kLzhLeafBase) {
+      m.Freq[j] = static_cast<uint16_t>((m.Freq[i] + 1u) / 2);
+      m.Child[j] = m.Child[i];
+      ++j;
+    }
+  }
+  for (int i = 0; j < kLzhNodeCount; i += 2, ++j) {
+    const unsigned f = m.Freq[i] + m.Freq[i + 1];
+    int k = j;
+    while (k > 0 && f < m.Freq[k - 1]) --k;
+    for (int x = j; x > k; --x) {
+      m.Freq[x] = m.Freq[x - 1];
+      m.Child[x] = m.Child[x - 1];
+    }
+    m.Freq[k] = static_cast<uint16_t>(f);
+    m.Child[k] = static_cast<int16_t>(i);
+  }
+  for (int i = 0; i < kLzhNodeCount; ++i) {
+    const int c = m.Child[i];
+    m.Parent[c] = static_cast<int16_t>(i);
+    if (c < kLzhLeafBase) m.Parent[c + 1] = static_cast<int16_t>(i);
+  }
+}
+
+TEST(LzhModel, RebuildMatchesTheInsertionRuleNodeForNode) {
+  struct Case {
+    const char* name;
+    int updates;
+    bool lengthsOnly;  // many leaves keep count 1: long runs of equal counts
+  };
+  const Case cases[] = {{"fresh", 0, false},      {"few", 700, false},        {"skewed", 20000, false},
+                        {"near limit", 32000, false}, {"lengths only", 5000, true}};
+  for (const Case& c : cases) {
+    LzhModel m;
+    LzhStartModel(m);
+    SkewedSymbols symbols;
+    for (int n = 0; n < c.updates; ++n) {
+      const int s = symbols.Next();
+      LzhUpdateModel(m, c.lengthsOnly ? kLzhFirstLengthSymbol + s % (kLzhSymbolCount - kLzhFirstLengthSymbol) : s);
+    }
+    LzhModel expected = m;
+    RebuildByInsertion(expected);
+    LzhRebuildModel(m);
+    ASSERT_EQ(BrokenInvariant(m), "") << c.name;
+    for (int x = 0; x < kLzhNodeCount; ++x) {
+      ASSERT_EQ(m.Freq[x], expected.Freq[x]) << c.name << ", node " << x;
+      ASSERT_EQ(m.Child[x], expected.Child[x]) << c.name << ", node " << x;
+    }
+    for (int x = 0; x < kLzhNodeCount + kLzhSymbolCount; ++x)
+      ASSERT_EQ(m.Parent[x], expected.Parent[x]) << c.name << ", parent " << x;
+  }
+}
+
 TEST(LzhOffsetCode, IsCompleteAndDecodesEveryOffset) {
   double kraft = 0;
   for (const LzhOffsetCode& c : kLzhOffsetCodes) kraft += 1.0 / (1 << c.Length);
