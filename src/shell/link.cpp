@@ -14,6 +14,12 @@ namespace {
 
 constexpr int kMaxLinkPath = MAX_PATH;  // characters, the terminator included
 
+// The shell link's class and interfaces, defined here instead of linking the import library of
+// every GUID in the SDK (its one object adds some 46 KB of constants to the setup).
+constexpr GUID kShellLinkClass = {0x00021401, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+constexpr GUID kShellLinkAInterface = {0x000214EE, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+constexpr GUID kPersistFileInterface = {0x0000010B, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
 // Releases a COM interface at the end of the scope.
 template <class Interface>
 class TComPtr {
@@ -66,10 +72,10 @@ std::string TLink::CreateLink() {
 
 HRESULT TLink::WriteShellLink(const std::string& linkPath, const TLinkData& data) {
   TComPtr<IShellLinkA> link;
-  HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.Out());
+  HRESULT result = CoCreateInstance(kShellLinkClass, nullptr, CLSCTX_INPROC_SERVER, kShellLinkAInterface, link.Out());
   if (FAILED(result)) return result;
   TComPtr<IPersistFile> file;
-  result = link->QueryInterface(IID_IPersistFile, file.Out());
+  result = link->QueryInterface(kPersistFileInterface, file.Out());
   if (FAILED(result)) return result;
   result = link->SetPath(data.Path.c_str());
   if (FAILED(result)) return result;

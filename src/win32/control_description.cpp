@@ -1,7 +1,5 @@
 #include "win32/control_description.h"
 
-#include <cstdio>
-
 #include "win32/containers.h"
 #include "win32/drive_combo.h"
 #include "win32/graphic_controls.h"
@@ -25,10 +23,14 @@ std::string Escaped(const std::string& text) {
   return out;
 }
 
+// "0x" and lower-case digits, "0" for none (as printf's "%#llx"; printf itself would link the
+// runtime's whole formatter into the setup).
 std::string Hex(HWND window) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%#llx", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
-  return buffer;
+  unsigned long long value = reinterpret_cast<UINT_PTR>(window);
+  if (value == 0) return "0";
+  std::string digits;
+  for (; value != 0; value >>= 4) digits.insert(digits.begin(), "0123456789abcdef"[value & 15]);
+  return "0x" + digits;
 }
 
 const char* KindOf(const TControl& control) {

@@ -1,6 +1,5 @@
 #include "app/core/setup_config.h"
 
-#include <functional>
 #include <map>
 #include <vector>
 
@@ -16,16 +15,17 @@ enum class TValueKind {
   FileList,      // relative paths separated by commas
 };
 
+// Member pointers rather than accessor functions: the table stays plain data.
 struct TKey {
   const char* name;
   TValueKind kind;
-  std::function<std::string&(TSetupControl&)> text;
-  std::function<bool&(TSetupControl&)> flag;
-  std::function<std::vector<std::string>&(TSetupControl&)> list;
+  std::string TSetupControl::*text = nullptr;
+  bool TSetupControl::*flag = nullptr;
+  std::vector<std::string> TSetupControl::*list = nullptr;
 };
 
-#define TEXT_KEY(field, kind) TKey{#field, TValueKind::kind, [](TSetupControl& s) -> std::string& { return s.field; }, {}, {}}
-#define BOOL_KEY(field) TKey{#field, TValueKind::Boolean, {}, [](TSetupControl& s) -> bool& { return s.field; }, {}}
+#define TEXT_KEY(field, kind) TKey{#field, TValueKind::kind, &TSetupControl::field, nullptr, nullptr}
+#define BOOL_KEY(field) TKey{#field, TValueKind::Boolean, nullptr, &TSetupControl::field, nullptr}
 
 const std::vector<TKey>& Keys() {
   static const std::vector<TKey> keys = {
@@ -44,8 +44,7 @@ const std::vector<TKey>& Keys() {
       TEXT_KEY(UninstallLinkName, FileName),
       TEXT_KEY(WhatsNewLinkName, FileName),
       TEXT_KEY(WhatsNewFile, RelativePath),
-      TKey{"DataFiles", TValueKind::FileList, {}, {},
-           [](TSetupControl& s) -> std::vector<std::string>& { return s.DataFiles; }},
+      TKey{"DataFiles", TValueKind::FileList, nullptr, nullptr, &TSetupControl::DataFiles},
       TEXT_KEY(KeptFile, RelativePath),
       TEXT_KEY(ReadmeFile, RelativePath),
       TEXT_KEY(RunProgramCaption, Text),
@@ -174,14 +173,14 @@ class TConfigReader {
     std::string fault;
     switch (key.kind) {
       case TValueKind::Boolean:
-        if (!ParseBoolean(value, key.flag(setup_)))
+        if (!ParseBoolean(value, setup_.*key.flag))
           Fail(number, std::string(key.name) + " wants True or False (or Yes/No, 1/0), not '" + std::string(value) + "'");
         return;
       case TValueKind::FileList: {
         std::vector<std::string> items = SplitList(value);
         for (const std::string& item : items)
           if (fault = RelativePathFault(item); !fault.empty()) Fail(number, what + fault);
-        key.list(setup_) = std::move(items);
+        setup_.*key.list = std::move(items);
         return;
       }
       case TValueKind::Text:
@@ -200,7 +199,7 @@ class TConfigReader {
         break;
     }
     if (!fault.empty()) Fail(number, what + fault);
-    key.text(setup_) = std::string(value);
+    setup_.*key.text = std::string(value);
   }
 
   TSetupControl setup_;
@@ -220,16 +219,15 @@ std::string Quoted(const std::string& value) {
 TSetupControl ReadSetupConfig(std::string_view text) { return TConfigReader().Read(text); }
 
 std::string WriteSetupConfig(const TSetupControl& setup) {
-  TSetupControl copy = setup;
   std::string out = "[Setup]\r\n";
   for (const TKey& key : Keys()) {
     std::string value;
     if (key.kind == TValueKind::Boolean) {
-      value = key.flag(copy) ? "True" : "False";
+      value = setup.*key.flag ? "True" : "False";
     } else if (key.kind == TValueKind::FileList) {
-      for (const std::string& item : key.list(copy)) value += (value.empty() ? "" : ", ") + item;
+      for (const std::string& item : setup.*key.list) value += (value.empty() ? "" : ", ") + item;
     } else {
-      value = Quoted(key.text(copy));
+      value = Quoted(setup.*key.text);
     }
     out += std::string(key.name) + "=" + value + "\r\n";
   }
