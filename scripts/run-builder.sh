@@ -47,6 +47,7 @@ KEYS=$(mktemp -d)
 trap 'rm -rf "$KEYS"; e2e_cleanup' EXIT
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Acme Sample Signing" \
   -keyout "$KEYS/key.pem" -out "$KEYS/cert.pem" >/dev/null 2>&1 || { echo "openssl cannot make a certificate" >&2; exit 1; }
+rm -f "$SIGNED"  # osslsigncode does not overwrite
 osslsigncode sign -certs "$KEYS/cert.pem" -key "$KEYS/key.pem" -n "$NAME" -in "$SETUP" -out "$SIGNED" || exit 1
 osslsigncode verify -CAfile "$KEYS/cert.pem" -in "$SIGNED" >"$E2E_LOGS/verify.txt" 2>&1
 status=$?
