@@ -36,6 +36,19 @@ build_one() {  # arch toolchain-file build-dir output-name objdump
   check_imports "$objdump" "$dir/bin/unwend.exe"
   echo "$OUT/bin/$output: $(stat -c %s "$OUT/bin/$output") bytes, imports: $("$objdump" -p "$OUT/bin/$output" |
     sed -n 's/^[[:space:]]*DLL Name: //p' | tr '\n' ' ')"
+  program_size "$OUT/bin/$output" "$dir/resources/payload/product.wpk"
+}
+
+# The setup program itself, without the product's archive it carries; the 64-bit one (the one
+# that runs) stays under 400 KB. The 32-bit one carries DWARF unwind tables and comes out larger.
+readonly MAX_PROGRAM_BYTES=409600
+program_size() {  # setup.exe archive
+  local program=$(($(stat -c %s "$1") - $(stat -c %s "$2")))
+  echo "$(basename "$1") without its payload: $program bytes"
+  if [ "$(basename "$1")" = setup-x64.exe ] && [ "$program" -gt "$MAX_PROGRAM_BYTES" ]; then
+    echo "$(basename "$1") without its payload is over $MAX_PROGRAM_BYTES bytes" >&2
+    return 1
+  fi
 }
 
 echo "--- wpak for this machine"

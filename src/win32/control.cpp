@@ -356,14 +356,29 @@ RECT TWinControl::ClientArea() const {
   return r;
 }
 
+namespace {
+
+// Nearer the edge an aligned control is laid out from comes first; ties keep their order.
+int EdgeDistance(const TControl& c, TAlign align) {
+  switch (align) {
+    case TAlign::alTop: return c.Top();
+    case TAlign::alBottom: return -(c.Top() + c.Height());
+    case TAlign::alLeft: return c.Left();
+    case TAlign::alRight: return -(c.Left() + c.Width());
+    default: return 0;
+  }
+}
+
+}  // namespace
+
 void TWinControl::Realign() {
   RECT area = ClientArea();
-  auto alignGroup = [&](TAlign align, auto nearerEdge) {
-    std::vector<TControl*> group;
+  for (TAlign align : {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight, TAlign::alClient}) {
+    std::vector<std::pair<int, TControl*>> group;
     for (const auto& control : controls_)
-      if (control->Align() == align && control->Visible()) group.push_back(control.get());
-    std::stable_sort(group.begin(), group.end(), nearerEdge);
-    for (TControl* c : group) {
+      if (control->Align() == align && control->Visible()) group.emplace_back(EdgeDistance(*control, align), control.get());
+    std::stable_sort(group.begin(), group.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [distance, c] : group) {
       const int areaWidth = std::max(0, static_cast<int>(area.right - area.left));
       const int areaHeight = std::max(0, static_cast<int>(area.bottom - area.top));
       switch (align) {
@@ -390,14 +405,7 @@ void TWinControl::Realign() {
           break;
       }
     }
-  };
-  alignGroup(TAlign::alTop, [](TControl* a, TControl* b) { return a->Top() < b->Top(); });
-  alignGroup(TAlign::alBottom,
-             [](TControl* a, TControl* b) { return a->Top() + a->Height() > b->Top() + b->Height(); });
-  alignGroup(TAlign::alLeft, [](TControl* a, TControl* b) { return a->Left() < b->Left(); });
-  alignGroup(TAlign::alRight,
-             [](TControl* a, TControl* b) { return a->Left() + a->Width() > b->Left() + b->Width(); });
-  alignGroup(TAlign::alClient, [](TControl*, TControl*) { return false; });
+  }
 }
 
 void TWinControl::MoveToBounds() {
