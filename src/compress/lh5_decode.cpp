@@ -19,28 +19,18 @@ constexpr int kWordCopyMinDistance = 8;
 // Target bytes go out from the window itself: the bytes decoded since the last hand-over are
 // passed to the coding state's buffer in one piece as soon as they no longer fit in the room
 // it had left, that is, after the same symbol whose bytes would have made a byte-wide writer
-// flush. Flushes therefore reach Dest at the same points between source reads as before, and
-// bytes still held at an exception would have sat unflushed in the state's buffer; the
-// destructor puts them there.
+// flush. Flushes therefore reach Dest at the same points between source reads as before; bytes
+// held when an exception leaves would have sat unflushed in the state's buffer, which is
+// dropped then too.
 class TLH5Output {
  public:
   TLH5Output(TCodingState& s, const uint8_t* from) : s_(s) { Restart(from); }
-  ~TLH5Output() {
-    if (pending_ != nullptr && end_ - pending_ <= s_.OutStop - s_.OutPos) HandOver(end_);
-  }
-  TLH5Output(const TLH5Output&) = delete;
-  TLH5Output& operator=(const TLH5Output&) = delete;
 
-  // The window's bytes now end at end; hands them over when they no longer fit.
-  void Advance(const uint8_t* end) {
-    end_ = end;
-    if (end > flushAt_) [[unlikely]]
-      HandOver(end);
-  }
+  // Past this point the window's bytes no longer fit in the room the state's buffer had left.
+  const uint8_t* FlushAt() const { return flushAt_; }
   // Hands over every byte up to end, then counts from there.
   void HandOver(const uint8_t* end) {
     const uint8_t* p = pending_;
-    pending_ = nullptr;  // a write error leaves nothing for the destructor
     while (p != end) {
       const size_t n = static_cast<size_t>(std::min(end - p, s_.OutStop - s_.OutPos));
       if (n > 0) {
@@ -54,14 +44,13 @@ class TLH5Output {
     Restart(end);
   }
   void Restart(const uint8_t* from) {
-    pending_ = end_ = from;
+    pending_ = from;
     flushAt_ = from + (s_.OutStop - s_.OutPos);
   }
 
  private:
   TCodingState& s_;
   const uint8_t* pending_ = nullptr;  // first byte not handed over
-  const uint8_t* end_ = nullptr;
   const uint8_t* flushAt_ = nullptr;
 };
 
@@ -96,16 +85,31 @@ void LH5Decode(TCodingState& State, int32_t ExpandedSize) {
   LH5Tables& t = *State.LH5;
   TLH5BitReader in(State);
   in.Start();
+  if (ExpandedSize < 0) {  // nothing to produce
+    in.Finish();
+    return;
+  }
   uint8_t* const window = t.Window.get();
   const uint16_t* const charTable = t.CharTable.get();
   const uint8_t* const charLen = t.CharLen.get();
   std::memset(window, kLH5InitialWindowByte, kHistoryStart);
-  int pos = kHistoryStart;
-  int64_t written = 0;
+  uint8_t* const history = window + kHistoryStart;
+  uint8_t* const slideAt = window + kSlideAt;
+  // Bytes still to produce from history on, and where they end; when that is beyond the
+  // longest reach of this pass (a match begun just before slideAt), end stands there, where no
+  // match is cut and p never arrives.
+  int64_t left = ExpandedSize;
+  auto endOfPass = [&] { return history + std::min<int64_t>(left, kSlideAt - kHistoryStart + kLH5MaxMatch); };
+  uint8_t* p = history;
+  uint8_t* end = endOfPass();
   uint32_t blockLeft = 0;
-  TLH5Output out(State, window + pos);
+  TLH5Output out(State, p);
+  // One comparison per symbol: past check, output is due, the history moves back, or the
+  // size is reached.
+  auto nextCheck = [&] { return std::min<const uint8_t*>({out.FlushAt(), slideAt - 1, end - 1}); };
+  const uint8_t* check = nextCheck();
 
-  while (written < ExpandedSize) {
+  for (;;) {
     if (blockLeft == 0) blockLeft = ReadBlockHeader(t, in);
     --blockLeft;
     unsigned c;
@@ -120,24 +124,29 @@ void LH5Decode(TCodingState& State, int32_t ExpandedSize) {
     }
 
     if (c < 256) {
-      window[pos++] = static_cast<uint8_t>(c);
-      ++written;
+      *p++ = static_cast<uint8_t>(c);
     } else {
       // A match that runs past the size asked for is cut there.
-      const int length = static_cast<int>(std::min<int64_t>(static_cast<int>(c) - kLH5LengthBias, ExpandedSize - written));
-      CopyMatch(window + pos, static_cast<int>(distance) + 1, length);
-      pos += length;
-      written += length;
+      const int length = static_cast<int>(std::min<std::ptrdiff_t>(static_cast<int>(c) - kLH5LengthBias, end - p));
+      CopyMatch(p, static_cast<int>(distance) + 1, length);
+      p += length;
     }
-    out.Advance(window + pos);
-    if (pos >= kSlideAt) [[unlikely]] {
-      out.HandOver(window + pos);
-      std::memmove(window, window + pos - kLH5WindowSize, kLH5WindowSize);
-      pos = kHistoryStart;
-      out.Restart(window + pos);
+    if (p <= check) [[likely]]
+      continue;
+
+    if (p > out.FlushAt()) out.HandOver(p);
+    if (p >= end) break;
+    if (p >= slideAt) {
+      out.HandOver(p);
+      left -= p - history;
+      std::memmove(window, p - kLH5WindowSize, kLH5WindowSize);
+      p = history;
+      out.Restart(p);
+      end = endOfPass();
     }
+    check = nextCheck();
   }
-  out.HandOver(window + pos);
+  out.HandOver(p);
   in.Finish();
 }
 
