@@ -17,8 +17,9 @@ wend_config_pairs() {  # ini
 }
 
 # wend_install NAME EXE: a quiet install of EXE into the default destination; what it wrote goes
-# to $E2E_RUN/wend-NAME.{tree,log,reg,links,lnkbytes} (the files but the log, which has its own
-# dates, to tree); then unwend.exe /S removes it and the prefix is as before.
+# to $E2E_RUN/wend-NAME.{tree,log,reg,links,lnkraw} (the files but the log, which has its own
+# dates, to tree) and the shortcut files to wend-NAME-links/; then unwend.exe /S removes it and
+# the prefix is as before.
 wend_install() {
   local name=$1 exe=$2 out=$E2E_RUN/wend-$1
   unw_clean_slate
@@ -40,11 +41,13 @@ wend_install() {
   local links link
   links=$(inst_shortcut_paths) || e2e_fail "the shell folders are not in the registry"
   : >"$out.links"
-  : >"$out.lnkbytes"
+  : >"$out.lnkraw"
+  rm -rf "$out-links" && mkdir -p "$out-links"
   while IFS= read -r link; do
     [ -f "$(unix_path "$link")" ] || e2e_fail "the $name setup made no shortcut $link"
     printf '%s\t%s\n' "$link" "$(inst_read_link "$link")" >>"$out.links"
-    printf '%s  %s\n' "$(md5sum <"$(unix_path "$link")" | cut -c1-32)" "$link" >>"$out.lnkbytes"
+    cp "$(unix_path "$link")" "$out-links/$(wc -l <"$out.links").lnk"
+    printf '%s  %s\n' "$(md5sum <"$(unix_path "$link")" | cut -c1-32)" "$link" >>"$out.lnkraw"
   done <<<"$links"
 
   unw_run_quiet /S "$UNW_LOG"
@@ -106,7 +109,7 @@ test_builder_wendrix_same_as_own_build() {
   wend_expect_copy_order built "$exe"
   if cmp -s "$E2E_RUN/wend-own.log" "$E2E_RUN/wend-built.log"; then echo "install log: the same lines in the same order" >&2
   else echo "install log: the same lines, the Copy lines in each archive's order" >&2; fi
-  if cmp -s "$E2E_RUN/wend-own.lnkbytes" "$E2E_RUN/wend-built.lnkbytes"; then echo "shortcut files: byte for byte equal" >&2
+  if cmp -s "$E2E_RUN/wend-own.lnkraw" "$E2E_RUN/wend-built.lnkraw"; then echo "shortcut files: byte for byte equal" >&2
   else echo "shortcut files: the same targets, different bytes" >&2; fi
 }
 E2E_TESTS+=(builder_wendrix_same_as_own_build)
