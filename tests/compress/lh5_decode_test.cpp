@@ -216,6 +216,31 @@ TEST(LH5Decode, EveryTruncationOfAStreamEndsCleanly) {
   }
 }
 
+TEST(LH5Decode, ARefusedTableLeavesTheBuffersFilledBeforeItWritten) {
+  // A block of literals that cost no bits, then a block whose pre-code has a length over 16.
+  // The target gets the 8192-byte buffer each time a byte finds it full, so the buffers filled
+  // before the refusal reach it, except one that a further byte has not yet found full.
+  for (const uint32_t literals : {1u, 8191u, 8192u, 8193u, 16385u, 20000u}) {
+    BitSink s;
+    s.Put(16, literals);
+    SinglePreCode(s, 0);
+    SingleCharCode(s, 'a');
+    SinglePosCode(s, 0);
+    s.Put(16, 1).Put(5, 1).Put(16, 0xFFFF);
+    const Bytes stream = s.bytes();
+    TCodingState state;
+    TReadOnlyMemoryStream in(stream.data(), static_cast<int64_t>(stream.size()));
+    TMemoryStream out;
+    int32_t checksum = 0;
+    EXPECT_THROW(RunMethod(state, &out, &in, static_cast<int32_t>(stream.size()), 30000, kMethodLH5, checksum,
+                           TCodingMode::Expand, false, 0, nullptr),
+                 ELZHBadDecodeTable)
+        << literals;
+    EXPECT_EQ(out.Bytes().size(), (literals - 1) / 8192 * 8192) << literals;
+    EXPECT_TRUE(std::all_of(out.Bytes().begin(), out.Bytes().end(), [](uint8_t b) { return b == 'a'; })) << literals;
+  }
+}
+
 TEST(LH5Decode, ACancelledRefillEndsTheStreamWhereAByteReaderWouldSeeIt) {
   // A progress handler that answers -1 to the second block's refill leaves that block unread
   // in the buffer with the end of source set: from there on every bit is 0, exactly as if the
