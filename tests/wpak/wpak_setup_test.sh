@@ -105,6 +105,14 @@ build)
   expect_status 0 "the archive expands" -- "$WPAK" extract -C "$WORK/expanded" "$WORK/data.wpk"
   diff -r "$WORK/product" "$WORK/expanded" >/dev/null && ok "expanded files equal the folder" ||
     fail "expanded files differ: $(diff -rq "$WORK/product" "$WORK/expanded" | head -5)"
+  # Files named one by one go in where they stand, before or after a folder's contents.
+  expect_status 0 "files and a folder as operands" -- "$WPAK" setup -c "$WORK/acme.ini" -o "$WORK/Ordered.exe" \
+    --stub "$STUB" "$WORK/product/docs/empty.txt" "$WORK/product/unacme.exe" "$WORK/product/bin"
+  $RESOURCES "$WORK/Ordered.exe" WPAK DATA "$WORK/ordered.wpk" || fail "no DATA in the ordered setup"
+  expect_status 0 "the ordered archive lists" -- "$WPAK" list "$WORK/ordered.wpk"
+  names=$(awk 'NR > 1 && NF >= 9 {print $NF}' "$WORK/cmd.out" | head -3 | tr '\n' ' ')
+  [ "$names" = "empty.txt unacme.exe acme.exe " ] && ok "files in the order given, then the folder's" ||
+    fail "order: $names ($(head -5 "$WORK/cmd.out" | tr '\n' '|'))"
   # The configuration: every key, the given values and the stored ones.
   $RESOURCES "$WORK/Acme-Setup.exe" WPAK SETUP "$WORK/setup.ini" || fail "no SETUP"
   for line in 'ProgramName=Acme Viewer' 'ExeName=bin\acme.exe' 'RegisterExt=False' 'ShortcutDesktop=False' \
@@ -173,7 +181,7 @@ PY
   expect_error_text "no MZ header" "a text file as stub"
   expect_status 1 "a missing stub" -- build "$WORK/acme.ini" "$WORK/none.exe"
   expect_status 1 "a missing folder" -- "$WPAK" setup -c "$WORK/acme.ini" -o "$WORK/out.exe" --stub "$STUB" "$WORK/none"
-  expect_error_text "not a directory" "a missing folder"
+  expect_error_text "not a file or directory" "a missing folder"
   [ ! -e "$WORK/out.exe" ] && ok "nothing written for a refused stub" || fail "out.exe written anyway"
   expect_status 2 "no configuration" -- "$WPAK" setup -o "$WORK/out.exe" --stub "$STUB" "$WORK/product"
   expect_status 2 "no folder" -- "$WPAK" setup -c "$WORK/acme.ini" -o "$WORK/out.exe" --stub "$STUB"

@@ -68,11 +68,13 @@ wendrix::TSetupControl ReadConfig(const std::string& path) {
 
 std::vector<InputFile> ProductFiles(const Options& options) {
   std::vector<std::string> paths;
-  for (const std::string& dir : options.operands) {
+  for (const std::string& operand : options.operands) {
     std::error_code ec;
-    if (!fs::is_directory(dir, ec)) throw SetupFailure{dir, "not a directory"};
-    // "DIR/." stores the directory's contents without DIR's own name.
-    paths.push_back((fs::path(dir) / ".").string());
+    // "DIR/." stores the directory's contents without DIR's own name; a file goes in under its
+    // own name, where it stands among the operands (the order of the archive and the log).
+    if (fs::is_directory(operand, ec)) paths.push_back((fs::path(operand) / ".").string());
+    else if (fs::is_regular_file(operand, ec)) paths.push_back(operand);
+    else throw SetupFailure{operand, "not a file or directory"};
   }
   std::vector<InputFile> files;
   try {
