@@ -2,7 +2,7 @@
 # files and resources/setup.ini) on the same stub behaves as the one our build makes: the same
 # configuration, the same files in the archive, and a quiet install of each writes the same
 # files, install log, registry values and shortcuts, and is removed by "unwend.exe /S".
-# What differs in bytes (the configuration's text, the archive's order) goes to the test's log.
+# What differs in bytes (the configuration's text, the archive's dates) goes to the test's log.
 source "$E2E_SOURCES/unwend/uninstall_lib.sh"
 source "$E2E_SOURCES/install_app.sh"
 source "$E2E_SOURCES/builder_app.sh"
@@ -69,7 +69,13 @@ test_builder_wendrix_same_as_own_build() {
   [ -x "$E2E_WPAK" ] || e2e_fail "no wpak for this machine at $E2E_WPAK"
   local own=$E2E_RUN/wend-own built=$E2E_RUN/wend-built exe=$E2E_RUN/Wendrix-Built.exe
   builder_unpack_setup "$E2E_SETUP_EXE" "$E2E_WPAK" "$own" || e2e_fail "cannot unpack our own setup"
-  "$E2E_WPAK" setup -c "$E2E_REPO/resources/setup.ini" -m LZH -o "$exe" --stub "$E2E_SETUP_EXE" "$own/files" >&2 ||
+  # The files named one by one in our archive's order (they lie in no subfolder), as a vendor
+  # gives the order of the archive and of the log.
+  local entry
+  local -a ordered=()
+  while IFS= read -r entry; do ordered+=("$own/files/$entry"); done < <(builder_archive_names "$E2E_SETUP_EXE" "$E2E_WPAK")
+  [ "${#ordered[@]}" -eq 6 ] || e2e_fail "our archive names ${#ordered[@]} files, not 6"
+  "$E2E_WPAK" setup -c "$E2E_REPO/resources/setup.ini" -m LZH -o "$exe" --stub "$E2E_SETUP_EXE" "${ordered[@]}" >&2 ||
     e2e_fail "wpak setup failed on our own setup's files"
   builder_unpack_setup "$exe" "$E2E_WPAK" "$built" || e2e_fail "cannot unpack the built setup"
 
@@ -90,8 +96,8 @@ test_builder_wendrix_same_as_own_build() {
     "$E2E_WPAK" list "$E2E_RUN/wend-$listing/data.wpk" | tr -s ' ' | LC_ALL=C sort >"$E2E_RUN/wend-$listing.list"
   done
   diff "$E2E_RUN/wend-own.list" "$E2E_RUN/wend-built.list" >&2 || e2e_fail "the archives' entries differ"
-  echo "DATA order, ours:  $(builder_archive_names "$E2E_SETUP_EXE" "$E2E_WPAK" | tr '\n' ' ')" >&2
-  echo "DATA order, built: $(builder_archive_names "$exe" "$E2E_WPAK" | tr '\n' ' ')" >&2
+  diff <(builder_archive_names "$E2E_SETUP_EXE" "$E2E_WPAK") <(builder_archive_names "$exe" "$E2E_WPAK") >&2 ||
+    e2e_fail "the built archive does not keep the order of the files given"
   if cmp -s "$own/data.wpk" "$built/data.wpk"; then echo "DATA: byte for byte equal" >&2
   else echo "DATA: different bytes ($(wc -c <"$own/data.wpk") and $(wc -c <"$built/data.wpk"))" >&2; fi
 
@@ -107,8 +113,7 @@ test_builder_wendrix_same_as_own_build() {
     e2e_fail "the install logs hold different lines"
   wend_expect_copy_order own "$E2E_SETUP_EXE"
   wend_expect_copy_order built "$exe"
-  if cmp -s "$E2E_RUN/wend-own.log" "$E2E_RUN/wend-built.log"; then echo "install log: the same lines in the same order" >&2
-  else echo "install log: the same lines, the Copy lines in each archive's order" >&2; fi
+  diff "$E2E_RUN/wend-own.log" "$E2E_RUN/wend-built.log" >&2 || e2e_fail "the install logs differ in order"
   if cmp -s "$E2E_RUN/wend-own.lnkraw" "$E2E_RUN/wend-built.lnkraw"; then echo "shortcut files: byte for byte equal" >&2
   else echo "shortcut files: the same targets, different bytes" >&2; fi
 }
