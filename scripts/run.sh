@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job: builds the archiver and the setup program, shows the archiver at work on a
 # sample archive, then starts the setup under Wine (on $DISPLAY when set, otherwise on a
-# virtual display, walking through its pages and saving screenshots).
+# virtual display, walking through its pages and saving screenshots), and last makes a setup
+# for a second product with "wpak setup", signs it and installs it quietly under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
