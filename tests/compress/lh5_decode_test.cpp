@@ -196,8 +196,8 @@ TEST(LH5Decode, RefusesCodeTablesTheArraysCannotHold) {
 }
 
 TEST(LH5Decode, EveryTruncationOfAStreamEndsCleanly) {
-  // Past the end every bit is 0: each prefix decodes to the size asked for (the last match may
-  // run over) or is refused as a bad table; nothing else.
+  // Past the end every bit is 0: each prefix decodes to exactly the size asked for or is
+  // refused as a bad table; nothing else.
   Bytes source;
   for (int i = 0; i < 3000; ++i) source.push_back(static_cast<uint8_t>("lh5 window "[i % 11] + (i % 97 == 0)));
   Coded packed = Encode(kMethodLH5, source, 0, true);
@@ -206,8 +206,7 @@ TEST(LH5Decode, EveryTruncationOfAStreamEndsCleanly) {
     Bytes cut(packed.bytes.begin(), packed.bytes.begin() + static_cast<std::ptrdiff_t>(n));
     try {
       Coded out = Decode(kMethodLH5, cut, size);
-      ASSERT_GE(out.bytes.size(), source.size()) << n;
-      ASSERT_LT(out.bytes.size(), source.size() + 256) << n;
+      ASSERT_EQ(out.bytes.size(), source.size()) << n;
       if (n == packed.bytes.size()) {
         EXPECT_TRUE(out.bytes == source);
       }
