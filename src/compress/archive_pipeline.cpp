@@ -16,14 +16,15 @@ namespace {
 struct TSlot {
   bool ready = false;
   bool codeInTurn = false;
+  int64_t reserved = 0;  // bytes of the budget it holds until taken
   TCodedFile coded;
   std::exception_ptr error;
 };
 
 class TPipeline {
  public:
-  TPipeline(uint8_t method, int32_t key, const std::vector<TDiskFileToAdd>& files, unsigned threads)
-      : method_(method), key_(key), files_(files), slots_(files.size()), ahead_(2 * threads) {
+  TPipeline(uint8_t method, int32_t key, const std::vector<TDiskFileToAdd>& files, unsigned threads, int64_t budget)
+      : method_(method), key_(key), files_(files), slots_(files.size()), ahead_(4 * threads), budget_(budget) {
     workers_.reserve(threads);
     for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
   }
@@ -45,6 +46,7 @@ class TPipeline {
     TSlot slot = std::move(slots_[i]);
     slots_[i] = TSlot{};
     taken_ = i + 1;
+    reserved_ -= slot.reserved;
     lock.unlock();
     changed_.notify_all();
     return slot;
@@ -61,14 +63,28 @@ class TPipeline {
         i = next_++;
       }
       TSlot slot;
-      try {
-        TFileFacts facts;
-        if (ReadFileFacts(files_[i].Path, facts) && facts.Size > kLargestFileCodedAhead)
-          slot.codeInTurn = true;
-        else
+      TFileFacts facts;
+      const int64_t size = ReadFileFacts(files_[i].Path, facts) ? facts.Size : 0;
+      slot.codeInTurn = size > budget_;
+      // Budget is taken in the files' order, so a file waits only for files before it, which the
+      // caller takes in turn: no file can wait on one after it.
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] {
+          return stopping_ || (reservedUpTo_ == i && (slot.codeInTurn || reserved_ + size <= budget_));
+        });
+        if (stopping_) return;
+        if (!slot.codeInTurn) slot.reserved = size;
+        reserved_ += slot.reserved;
+        reservedUpTo_ = i + 1;
+      }
+      changed_.notify_all();
+      if (!slot.codeInTurn) {
+        try {
           slot.coded = CodeDiskFile(files_[i].StoredName, files_[i].Path, method_, key_);
-      } catch (...) {
-        slot.error = std::current_exception();
+        } catch (...) {
+          slot.error = std::current_exception();
+        }
       }
       slot.ready = true;
       {
@@ -84,10 +100,13 @@ class TPipeline {
   const std::vector<TDiskFileToAdd>& files_;
   std::vector<TSlot> slots_;
   const size_t ahead_;
+  const int64_t budget_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  size_t next_ = 0;   // next file a worker takes
-  size_t taken_ = 0;  // files the caller has taken
+  size_t next_ = 0;          // next file a worker takes
+  size_t taken_ = 0;         // files the caller has taken
+  size_t reservedUpTo_ = 0;  // files that hold their budget (or need none)
+  int64_t reserved_ = 0;     // bytes held by files coded ahead and not yet taken
   bool stopping_ = false;
   std::vector<std::thread> workers_;
 };
@@ -96,7 +115,7 @@ class TPipeline {
 
 void AddDiskFiles(TArchiveWriter& writer, const std::vector<TDiskFileToAdd>& files, unsigned threads,
                   const std::function<void(size_t)>& beforeFile,
-                  const std::function<void(size_t, const TFileRecord&)>& afterFile) {
+                  const std::function<void(size_t, const TFileRecord&)>& afterFile, int64_t aheadBudget) {
   if (threads <= 1 || files.size() <= 1) {
     for (size_t i = 0; i < files.size(); ++i) {
       if (beforeFile) beforeFile(i);
@@ -105,7 +124,8 @@ void AddDiskFiles(TArchiveWriter& writer, const std::vector<TDiskFileToAdd>& fil
     }
     return;
   }
-  TPipeline pipeline(writer.Method(), writer.Key(), files, threads);
+  if (aheadBudget <= 0) aheadBudget = static_cast<int64_t>(threads) * kCodedAheadBytesPerThread;
+  TPipeline pipeline(writer.Method(), writer.Key(), files, threads, aheadBudget);
   for (size_t i = 0; i < files.size(); ++i) {
     TSlot slot = pipeline.Take(i);
     if (beforeFile) beforeFile(i);

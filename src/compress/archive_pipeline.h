@@ -17,16 +17,19 @@ struct TDiskFileToAdd {
   std::string Path;
 };
 
-// Files larger than this are coded by the caller's thread straight into the archive, so that
-// memory stays bounded: at most a few such files' worth of coded data waits at any time.
-inline constexpr int64_t kLargestFileCodedAhead = 4 << 20;
+// Memory for files coded ahead, per worker: the workers start a file only while the files coded
+// or being coded ahead and not yet put out add up to no more than this per worker (counted by
+// their size, which their coded form does not exceed by much). A file larger than the whole
+// budget is coded by the caller's thread straight into the archive.
+inline constexpr int64_t kCodedAheadBytesPerThread = 16 << 20;
 
 // Adds every file to writer. beforeFile(i) runs on the caller's thread before file i's progress
 // calls and bytes; afterFile(i, record) after them. With threads <= 1 no thread is started. An
 // exception (a file's own error, or one a handler raises) stops the workers and passes through
-// once the files before it are written.
+// once the files before it are written. aheadBudget (bytes; 0 for threads times the amount
+// above) bounds the files coded ahead.
 void AddDiskFiles(TArchiveWriter& writer, const std::vector<TDiskFileToAdd>& files, unsigned threads,
                   const std::function<void(size_t)>& beforeFile,
-                  const std::function<void(size_t, const TFileRecord&)>& afterFile);
+                  const std::function<void(size_t, const TFileRecord&)>& afterFile, int64_t aheadBudget = 0);
 
 }  // namespace wendrix

@@ -48,7 +48,8 @@ struct AddRun {
   std::string error;
 };
 
-AddRun AddAll(const std::vector<TDiskFileToAdd>& files, uint8_t method, int32_t key, unsigned threads, bool oneByOne) {
+AddRun AddAll(const std::vector<TDiskFileToAdd>& files, uint8_t method, int32_t key, unsigned threads, bool oneByOne,
+              int64_t aheadBudget = 0) {
   AddRun run;
   TArchiver archiver;
   archiver.Key = key;
@@ -66,7 +67,7 @@ AddRun AddAll(const std::vector<TDiskFileToAdd>& files, uint8_t method, int32_t 
         after(i, writer.AddDiskFile(files[i].StoredName, files[i].Path));
       }
     } else {
-      AddDiskFiles(writer, files, threads, before, after);
+      AddDiskFiles(writer, files, threads, before, after, aheadBudget);
     }
     writer.Finish();
   } catch (const Exception& e) {
@@ -79,7 +80,7 @@ AddRun AddAll(const std::vector<TDiskFileToAdd>& files, uint8_t method, int32_t 
 TEST(ArchivePipeline, GivesWhatAddingOneByOneGives) {
   ScratchDir dir;
   std::vector<TDiskFileToAdd> files;
-  const std::vector<size_t> sizes = {0, 1, 5000, 70000, 300000, 8192, 12, kLargestFileCodedAhead + 70000, 40000, 3};
+  const std::vector<size_t> sizes = {0, 1, 5000, 70000, 300000, 8192, 12, 1200000, 40000, 3};
   for (size_t i = 0; i < sizes.size(); ++i) {
     const fs::path p = dir.path() / ("f" + std::to_string(i));
     Bytes b = Mixed(sizes[i], static_cast<uint32_t>(i));
@@ -89,21 +90,27 @@ TEST(ArchivePipeline, GivesWhatAddingOneByOneGives) {
     WriteFile(p, b);
     files.push_back({"dir\\f" + std::to_string(i), p.string()});
   }
+  // Budgets: the default (everything coded ahead), one that makes files wait for the ones before
+  // them to be put out, and one that codes the two largest in turn on the caller's thread.
   struct Case {
     uint8_t method;
     int32_t key;
     std::vector<unsigned> threads;
+    int64_t budget = 0;
   };
   const Case cases[] = {{kMethodLH5, 0, {1, 2, 3, 8}}, {kMethodLH5, 0x5EED1234, {2}}, {kMethodStore, 0x5EED1234, {2}},
-                        {kMethodRle, 0, {2}}, {kMethodLzh, 0, {2}}};
+                        {kMethodRle, 0, {2}}, {kMethodLzh, 0, {2}}, {kMethodLH5, 0, {2, 3}, 350000},
+                        {kMethodLH5, 0, {2, 4}, 200000}};
   for (const Case& c : cases) {
     const AddRun want = AddAll(files, c.method, c.key, 1, true);
     ASSERT_TRUE(want.error.empty()) << want.error;
     for (unsigned threads : c.threads) {
-      const AddRun got = AddAll(files, c.method, c.key, threads, false);
+      const AddRun got = AddAll(files, c.method, c.key, threads, false, c.budget);
+      const std::string what =
+          "method " + std::to_string(c.method) + ", " + std::to_string(threads) + " threads, budget " + std::to_string(c.budget);
       EXPECT_TRUE(got.error.empty()) << got.error;
-      EXPECT_TRUE(got.archive == want.archive) << "method " << int(c.method) << ", " << threads << " threads";
-      EXPECT_EQ(got.calls, want.calls) << "method " << int(c.method) << ", " << threads << " threads";
+      EXPECT_TRUE(got.archive == want.archive) << what;
+      EXPECT_EQ(got.calls, want.calls) << what;
     }
   }
 }
