@@ -9,12 +9,13 @@
 namespace wendrix {
 
 TExpandAhead::TExpandAhead(TStream& stream, std::vector<TAheadFile> files, std::string compressId, int32_t key,
-                           unsigned threads)
+                           unsigned threads, int64_t budget)
     : stream_(stream),
       files_(std::move(files)),
       compressId_(std::move(compressId)),
       key_(key),
-      ahead_(2 * static_cast<size_t>(threads)),
+      ahead_(4 * static_cast<size_t>(threads)),
+      budget_(budget),
       jobs_(files_.size()) {
   Queue(ahead_);
   for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
@@ -38,8 +39,15 @@ void TExpandAhead::Queue(size_t upTo) {
   for (size_t k = queued_; k < upTo; ++k) {
     const TAheadFile& f = files_[k];
     std::vector<uint8_t> packed;
-    bool ok = f.Record.CompressedSize <= kLargestPackedAhead && f.Record.ExpandedSize <= kLargestExpandedAhead &&
+    const int64_t cost = static_cast<int64_t>(f.Record.CompressedSize) + f.Record.ExpandedSize;
+    bool ok = f.Record.CompressedSize >= 0 && f.Record.ExpandedSize >= 0 && cost <= budget_ &&
               f.Record.Method < kMethodCount && f.Record.Method != kMethodCustom;
+    {
+      // The file waits for the ones before it to be taken; queued in order, it never waits on
+      // a file after it.
+      std::lock_guard lock(mutex_);
+      if (ok && held_ > 0 && held_ + cost > budget_) break;
+    }
     if (ok) {
       packed.resize(static_cast<size_t>(f.Record.CompressedSize));
       stream_.SetPosition(f.DataAt);
@@ -50,7 +58,9 @@ void TExpandAhead::Queue(size_t upTo) {
     std::lock_guard lock(mutex_);
     if (ok) {
       jobs_[k].packed = std::move(packed);
+      jobs_[k].cost = cost;
       jobs_[k].queued = true;
+      held_ += cost;
     }
     queued_ = k + 1;
   }
@@ -83,6 +93,11 @@ void TExpandAhead::Work() {
   }
 }
 
+void TExpandAhead::Release(TJob& job) {
+  held_ -= job.cost;
+  job = TJob{};
+}
+
 TExpandedFile TExpandAhead::Expand(const TAheadFile& f, const std::vector<uint8_t>& packed) const {
   TExpandedFile out;
   TArchiver archiver;
@@ -90,6 +105,9 @@ TExpandedFile TExpandAhead::Expand(const TAheadFile& f, const std::vector<uint8_
   archiver.OnShowProgress = [&out](int32_t& percent) { out.Progress.push_back(percent); };
   TReadOnlyMemoryStream source(packed.data(), static_cast<int64_t>(packed.size()));
   TMemoryStream target;
+  // Room for the size the record gives (within the budget), so the bytes are not moved as they
+  // grow and the memory held is what the budget counts.
+  target.Bytes().reserve(static_cast<size_t>(f.Record.ExpandedSize));
   try {
     archiver.ExpandFile(&target, &source, f.Record.CompressedSize, f.Record.ExpandedSize, f.Record.Checksum,
                         f.Record.Method, compressId_, f.Record.Lock);
@@ -106,7 +124,7 @@ bool TExpandAhead::Take(int64_t dataAt, const TFileRecord& record, TExpandedFile
   while (i < files_.size() && files_[i].DataAt < dataAt) ++i;
   {
     std::lock_guard lock(mutex_);
-    for (size_t k = cursor_; k < i && k < queued_; ++k) jobs_[k] = TJob{};  // passed by: dropped
+    for (size_t k = cursor_; k < i && k < queued_; ++k) Release(jobs_[k]);  // passed by: dropped
     cursor_ = i;
   }
   Queue(i + 1 + ahead_);
@@ -115,12 +133,15 @@ bool TExpandAhead::Take(int64_t dataAt, const TFileRecord& record, TExpandedFile
   if (r.CompressedSize != record.CompressedSize || r.ExpandedSize != record.ExpandedSize ||
       r.Checksum != record.Checksum || r.Method != record.Method || r.Lock != record.Lock)
     return false;
-  std::unique_lock lock(mutex_);
-  if (!jobs_[i].queued) return false;
-  changed_.wait(lock, [&] { return jobs_[i].done; });
-  out = std::move(jobs_[i].result);
-  jobs_[i] = TJob{};
-  cursor_ = i + 1;
+  {
+    std::unique_lock lock(mutex_);
+    if (!jobs_[i].queued) return false;
+    changed_.wait(lock, [&] { return jobs_[i].done; });
+    out = std::move(jobs_[i].result);
+    Release(jobs_[i]);
+    cursor_ = i + 1;
+  }
+  Queue(cursor_ + ahead_);  // what waited for this file's memory
   return true;
 }
 

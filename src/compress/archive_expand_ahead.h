@@ -31,14 +31,16 @@ struct TExpandedFile {
   std::exception_ptr Error;
 };
 
-// Files of up to this many packed and expanded bytes are expanded ahead; larger ones in turn.
-inline constexpr int32_t kLargestPackedAhead = 4 << 20;
-inline constexpr int32_t kLargestExpandedAhead = 4 << 20;
+// Memory per thread for files expanded ahead, packed and expanded bytes together.
+inline constexpr int64_t kExpandAheadBytesPerThread = 16 << 20;
 
 class TExpandAhead {
  public:
   // stream is the archive the walk reads; its position is kept across every read made here.
-  TExpandAhead(TStream& stream, std::vector<TAheadFile> files, std::string compressId, int32_t key, unsigned threads);
+  // Files are queued in order while the ones queued and not yet taken need no more than budget
+  // bytes; a file that alone needs more is left to the walk.
+  TExpandAhead(TStream& stream, std::vector<TAheadFile> files, std::string compressId, int32_t key, unsigned threads,
+               int64_t budget);
   ~TExpandAhead();
   TExpandAhead(const TExpandAhead&) = delete;
   TExpandAhead& operator=(const TExpandAhead&) = delete;
@@ -50,11 +52,13 @@ class TExpandAhead {
  private:
   struct TJob {
     std::vector<uint8_t> packed;
+    int64_t cost = 0;  // bytes of the budget it holds while queued
     bool queued = false;
     bool done = false;
     TExpandedFile result;
   };
   void Queue(size_t upTo);
+  void Release(TJob& job);  // under the lock
   void Work();
   TExpandedFile Expand(const TAheadFile& f, const std::vector<uint8_t>& packed) const;
 
@@ -63,6 +67,8 @@ class TExpandAhead {
   const std::string compressId_;
   const int32_t key_;
   const size_t ahead_;
+  const int64_t budget_;
+  int64_t held_ = 0;  // bytes held by queued files not yet taken or dropped
   std::vector<TJob> jobs_;
   size_t cursor_ = 0;   // first file the walk may still take
   size_t queued_ = 0;   // files up to here are queued or left to the walk

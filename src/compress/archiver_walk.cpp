@@ -67,7 +67,8 @@ void TArchiver::ExpandArchive(TStream* stream, TStringList* list) {
   std::string name;
   std::unique_ptr<TExpandAhead> ahead;
   if (ExpandThreads > 1)
-    ahead = std::make_unique<TExpandAhead>(*stream, ScanFiles(*stream, list, totalSize), compressId, Key, ExpandThreads);
+    ahead = std::make_unique<TExpandAhead>(*stream, ScanFiles(*stream, list, totalSize), compressId, Key, ExpandThreads,
+                                           ExpandAheadBytes > 0 ? ExpandAheadBytes : ExpandThreads * kExpandAheadBytesPerThread);
   while (ReadFileHeader(stream, record, name)) {
     const TFileRecord r = DecodeFileRecord(record);
     // The archive's total is reached: what follows is no file of it. An empty file adds

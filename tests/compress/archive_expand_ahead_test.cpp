@@ -33,12 +33,13 @@ struct Outcome {
 };
 
 Outcome Expand(const Bytes& archive, unsigned threads, int32_t key, const std::vector<std::string>& selection,
-               const std::function<void(std::string&)>& check) {
+               const std::function<void(std::string&)>& check, int64_t aheadBytes = 0) {
   ScratchDir dir;
   Outcome o;
   TArchiver archiver;
   archiver.Key = key;
   archiver.ExpandThreads = threads;
+  archiver.ExpandAheadBytes = aheadBytes;
   archiver.MakeDirectories = true;
   archiver.SetTargetPath(dir.str());
   archiver.OnCheckFile = [&](std::string& path, TCProcessMode) {
@@ -108,9 +109,14 @@ TEST(ExpandAhead, GivesWhatTheOneThreadWalkGives) {
     cases.push_back({"flipped at " + std::to_string(at), flipped, 0, {}, nullptr});
     cases.push_back({"cut at " + std::to_string(at), Bytes(sound.begin(), sound.begin() + static_cast<long>(at)), 0, {}, nullptr});
   }
+  // Memory for files ahead: plenty, or so little that files wait for the ones before them to be
+  // taken and the largest are left to the walk.
   for (const auto& c : cases) {
     const Outcome want = Expand(c.archive, 1, c.key, c.selection, c.check);
-    for (unsigned threads : {2u, 5u}) ExpectSame(Expand(c.archive, threads, c.key, c.selection, c.check), want, c.what);
+    for (unsigned threads : {2u, 5u})
+      for (int64_t aheadBytes : {0, 150000})
+        ExpectSame(Expand(c.archive, threads, c.key, c.selection, c.check, aheadBytes), want,
+                   c.what + " (threads, bytes ahead): " + std::to_string(threads) + " " + std::to_string(aheadBytes));
   }
 }
 
