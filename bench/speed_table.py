@@ -129,8 +129,8 @@ for label, ours, ylabel, theirs, aim, before_ours, before_theirs in rows:
         t_ours.append(timed(ours, before_ours))
         t_theirs.append(timed(theirs, before_theirs))
     ratio = statistics.median(b / a for a, b in zip(t_ours, t_theirs))
-    mem = peak_mb(ours, before_ours) if aim is not None else float('nan')
+    mem_text = f"{peak_mb(ours, before_ours):7.1f}" if aim is not None else f"{'-':>7}"
     aim_text = '-' if aim is None else f"{aim:.2f} {'met' if ratio >= aim else 'no'}"
     print(f"| {label:<44} | {statistics.median(t_ours):7.3f}s | {ylabel + f' {statistics.median(t_theirs):.3f}s':<24} "
-          f"| {ratio:6.2f} | {aim_text:>9} | {mem:7.1f} |")
+          f"| {ratio:6.2f} | {aim_text:>9} | {mem_text} |")
     sys.stdout.flush()
