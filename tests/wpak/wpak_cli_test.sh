@@ -279,6 +279,25 @@ codec() {
   else
     fail "$method encode of a file read partway"
   fi
+  # Decode reads a file as it goes: from the offset on, and only what the stream needs (the LZ
+  # streams end by themselves; NON and RLE copy all of their source).
+  if [ "$method" = LZH ] || [ "$method" = LH5 ]; then
+    { head -c 1000 "$input" && cat "$WORK/tail.coded" && head -c 5000 /dev/urandom; } >"$WORK/framed"
+    if { dd bs=1000 count=1 of=/dev/null status=none &&
+         "$WPAK" decode -m "$method" -n "$(stat -c %s "$WORK/tail")"; } <"$WORK/framed" >"$WORK/framed.out" &&
+      cmp -s "$WORK/tail" "$WORK/framed.out"; then
+      ok "$method decode of a file read partway, with bytes after its stream, expands the stream"
+    else
+      fail "$method decode of a file read partway"
+    fi
+  fi
+  : >"$WORK/empty"
+  if "$WPAK" encode -m "$method" <"$WORK/empty" >"$WORK/empty.coded" && [ ! -s "$WORK/empty.coded" ] &&
+    "$WPAK" decode -m "$method" -n 0 <"$WORK/empty.coded" >"$WORK/empty.out" && [ ! -s "$WORK/empty.out" ]; then
+    ok "$method encode and decode of an empty file"
+  else
+    fail "$method encode or decode of an empty file"
+  fi
 }
 
 # Sizes that end inside a match: decode writes exactly the size asked for, the input's first

@@ -2,6 +2,7 @@
 // no archive around it. A raw stream has no stored fallback, so encode codes any input, even
 // when the result is larger.
 #include <cstdio>
+#include <memory>
 
 #include "compress/archiver.h"
 #include "compress/exceptions.h"
@@ -16,16 +17,32 @@ constexpr int64_t kLargestStream = 0x7FFFFFFF;
 
 int Code(const Options& options, wendrix::TCodingMode mode) {
   UseBinaryStandardStreams();
-  const std::vector<uint8_t> input = ReadAllStandardInput(kLargestStream);
-  wendrix::TReadOnlyMemoryStream source(input.data(), static_cast<int64_t>(input.size()));
+  // A file is read as it is coded; a pipe, whose size is known only at its end, first whole.
+  int64_t size = 0;
+  std::vector<uint8_t> input;
+  std::unique_ptr<wendrix::TStream> source;
+  StandardInputStream* file = nullptr;
+  if (StandardInputIsFile(size) && size <= kLargestStream) {
+    source = std::make_unique<StandardInputStream>(size);
+    file = static_cast<StandardInputStream*>(source.get());
+  } else {
+    input = ReadAllStandardInput(kLargestStream);
+    size = static_cast<int64_t>(input.size());
+    source = std::make_unique<wendrix::TReadOnlyMemoryStream>(input.data(), size);
+  }
   StandardOutputStream out;
   wendrix::TArchiver archiver;
   int32_t checksum = 0;
   const int32_t destSize = mode == wendrix::TCodingMode::Expand ? static_cast<int32_t>(options.expandedSize) : 0;
   try {
-    archiver.RunMethod(&out, &source, static_cast<int32_t>(input.size()), destSize, MethodNumber(options.method),
+    archiver.RunMethod(&out, source.get(), static_cast<int32_t>(size), destSize, MethodNumber(options.method),
                        checksum, mode, false, /*unlimitedOutput=*/true);
     out.Flush();
+    // Encoding codes all of the input: a file that grew or shrank meanwhile was not coded whole.
+    if (mode == wendrix::TCodingMode::Compress && file && !file->ReadWhole()) {
+      PrintError("standard input", "the file changed while it was coded");
+      return kExitDataError;
+    }
   } catch (const wendrix::Exception& e) {
     PrintError("standard input", e.Message());
     return kExitDataError;

@@ -22,20 +22,6 @@ namespace {
 constexpr size_t kStdioBuffer = 1 << 20;
 constexpr size_t kReadChunk = 1 << 20;
 
-// Bytes from standard input's offset to its end when it is a regular file, else 0: the input
-// can then be read in one piece rather than grown chunk by chunk.
-int64_t StandardInputSizeHint() {
-#ifdef _WIN32
-  struct _stati64 st {};
-  if (_fstati64(_fileno(stdin), &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) return 0;
-  const int64_t at = _telli64(_fileno(stdin));
-#else
-  struct stat st {};
-  if (fstat(fileno(stdin), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-  const int64_t at = lseek(fileno(stdin), 0, SEEK_CUR);
-#endif
-  return at >= 0 && st.st_size > at ? st.st_size - at : 0;
-}
 }  // namespace
 
 bool StandardErrorIsTerminal() {
@@ -53,10 +39,48 @@ void UseBinaryStandardStreams() {
 #endif
 }
 
+bool StandardInputIsFile(int64_t& size) {
+#ifdef _WIN32
+  struct _stati64 st {};
+  if (_fstati64(_fileno(stdin), &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) return false;
+  const int64_t at = _telli64(_fileno(stdin));
+#else
+  struct stat st {};
+  if (fstat(fileno(stdin), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const int64_t at = lseek(fileno(stdin), 0, SEEK_CUR);
+#endif
+  if (at < 0) return false;
+  size = st.st_size > at ? st.st_size - at : 0;
+  return true;
+}
+
+StandardInputStream::StandardInputStream(int64_t size) : size_(size) {
+  std::setvbuf(stdin, nullptr, _IOFBF, kStdioBuffer);
+}
+
+int32_t StandardInputStream::Read(void* buffer, int32_t count) {
+  if (count <= 0 || read_ >= size_) return 0;
+  const int64_t want = std::min<int64_t>(count, size_ - read_);
+  const size_t got = std::fread(buffer, 1, static_cast<size_t>(want), stdin);
+  if (got < static_cast<size_t>(want) && std::ferror(stdin))
+    throw wendrix::EReadError(std::string("cannot read standard input: ") + std::strerror(errno));
+  read_ += static_cast<int64_t>(got);
+  return static_cast<int32_t>(got);
+}
+
+void StandardInputStream::Write(const void*, int32_t) {
+  throw wendrix::EWriteError("Stream write error: standard input is read-only");
+}
+
+bool StandardInputStream::ReadWhole() { return read_ == size_ && std::fgetc(stdin) == EOF; }
+
 std::vector<uint8_t> ReadAllStandardInput(int64_t maxBytes) {
   std::vector<uint8_t> data;
   // One byte more than the file holds, so that a file read whole ends the loop at once.
-  const int64_t hint = std::min(StandardInputSizeHint(), maxBytes);
+  // A pipe is read chunk by chunk; a file, known in size, in one piece.
+  int64_t hint = 0;
+  if (!StandardInputIsFile(hint)) hint = 0;
+  hint = std::min(hint, maxBytes);
   size_t chunk = std::max(kReadChunk, static_cast<size_t>(hint) + 1);
   for (;;) {
     const size_t have = data.size();

@@ -13,6 +13,26 @@ bool StandardErrorIsTerminal();
 void UseBinaryStandardStreams();
 // All of standard input. Raises std::runtime_error when reading fails or passes maxBytes.
 std::vector<uint8_t> ReadAllStandardInput(int64_t maxBytes);
+// When standard input is a regular file: true, with the bytes from its offset to its end.
+bool StandardInputIsFile(int64_t& size);
+
+// Standard input as an engine stream of the size its file had: the engine reads it block by
+// block, so a large file is neither copied whole into memory nor its pages first cleared.
+class StandardInputStream : public wendrix::TStream {
+ public:
+  explicit StandardInputStream(int64_t size);
+  int32_t Read(void* buffer, int32_t count) override;  // raises EReadError
+  void Write(const void* buffer, int32_t count) override;  // raises EWriteError
+  int64_t Seek(int64_t, wendrix::TSeekOrigin) override { return read_; }
+  int64_t Size() override { return size_; }
+  // True when every byte of the size was read and the file holds nothing after them: the file
+  // did not change while it was read.
+  bool ReadWhole();
+
+ private:
+  int64_t size_;
+  int64_t read_ = 0;
+};
 
 // Standard output as an engine stream, with a large buffer so each block costs one copy.
 class StandardOutputStream : public wendrix::TStream {
