@@ -22,6 +22,9 @@ namespace {
 constexpr size_t kStdioBuffer = 1 << 20;
 constexpr size_t kReadChunk = 1 << 20;
 
+std::runtime_error LargerThan(int64_t maxBytes) {
+  return std::runtime_error("standard input is larger than " + std::to_string(maxBytes) + " bytes");
+}
 }  // namespace
 
 bool StandardErrorIsTerminal() {
@@ -75,22 +78,17 @@ void StandardInputStream::Write(const void*, int32_t) {
 bool StandardInputStream::ReadWhole() { return read_ == size_ && std::fgetc(stdin) == EOF; }
 
 std::vector<uint8_t> ReadAllStandardInput(int64_t maxBytes) {
+  // A file's size shows at once; a pipe's only at its end.
+  int64_t fileSize = 0;
+  if (StandardInputIsFile(fileSize) && fileSize > maxBytes) throw LargerThan(maxBytes);
   std::vector<uint8_t> data;
-  // One byte more than the file holds, so that a file read whole ends the loop at once.
-  // A pipe is read chunk by chunk; a file, known in size, in one piece.
-  int64_t hint = 0;
-  if (!StandardInputIsFile(hint)) hint = 0;
-  hint = std::min(hint, maxBytes);
-  size_t chunk = std::max(kReadChunk, static_cast<size_t>(hint) + 1);
   for (;;) {
     const size_t have = data.size();
-    data.resize(have + chunk);
-    const size_t got = std::fread(data.data() + have, 1, chunk, stdin);
+    data.resize(have + kReadChunk);
+    const size_t got = std::fread(data.data() + have, 1, kReadChunk, stdin);
     data.resize(have + got);
-    if (static_cast<int64_t>(data.size()) > maxBytes)
-      throw std::runtime_error("standard input is larger than " + std::to_string(maxBytes) + " bytes");
-    if (got < chunk) break;
-    chunk = kReadChunk;
+    if (static_cast<int64_t>(data.size()) > maxBytes) throw LargerThan(maxBytes);
+    if (got < kReadChunk) break;
   }
   if (std::ferror(stdin)) throw std::runtime_error(std::string("cannot read standard input: ") + std::strerror(errno));
   return data;
