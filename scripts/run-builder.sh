@@ -80,23 +80,9 @@ echo "installed files ($DEST, and the uninstaller in the Windows directory):"
 (cd "$dest" && find . -type f -printf '%10s  %P\n' | LC_ALL=C sort -k2 | sed 's/^/  /')
 echo "  $(printf '%10s' "$(stat -c %s "$(unix_of "$INST_WINDOWS_DIR")/$UNINSTALLER")")  $INST_WINDOWS_DIR$UNINSTALLER"
 echo
-echo "install log ($DEST\\install.log):"
-tr -d '\r' <"$dest/install.log" | sed 's/^/  /'
-echo
-echo "registry values:"
-for key in "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$NAME" \
+inst_print_record "$DEST" "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$NAME" \
   "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\$(builder_config_value ExeName)" \
-  "$INST_FTP_COMMAND_KEY"; do
-  echo "  $key"
-  inst_reg_query "$key" | sed 's/\t/ = /; s/^/    /'
-done
-echo
-echo "shortcuts:"
-tr -d '\r' <"$dest/install.log" | sed -n 's/^CreateFile: \(.*\.lnk\)$/\1/p' | while IFS= read -r link; do
-  echo "  $link"
-  inst_read_link "$link" | tr '\t' '\n' | sed 's/^/    /'
-done
-
+  "$INST_FTP_COMMAND_KEY"
 echo
 echo "--- removing: $INST_WINDOWS_DIR$UNINSTALLER /S \"$DEST\\install.log\""
 e2e_start_app "$E2E_LOGS/uninstall.out" "$(unix_of "$INST_WINDOWS_DIR")/$UNINSTALLER" /S "$DEST\\install.log"

@@ -124,22 +124,7 @@ print_installation() {
   (cd "$dest" && ls -l --time-style=+ -- * | sed 's/^/  /')
   echo "  $(stat -c %s "$(inst_windows)/unwend.exe") bytes  C:\\windows\\unwend.exe"
   echo
-  echo "install log ($DEFAULT_DESTINATION\\install.log):"
-  tr -d '\r' <"$dest/install.log" | sed 's/^/  /'
-  echo
-  echo "registry values:"
-  local key
-  for key in "$INST_UNINSTALL_KEY" "$INST_APP_PATHS_KEY" "$INST_FTP_COMMAND_KEY"; do
-    echo "  $key"
-    inst_reg_query "$key" | sed 's/\t/ = /; s/^/    /'
-  done
-  echo
-  echo "shortcuts:"
-  local link
-  inst_shortcut_paths | while read -r link; do
-    echo "  $link"
-    inst_read_link "$link" | tr '\t' '\n' | sed 's/^/    /'
-  done
+  inst_print_record "$DEFAULT_DESTINATION" "$INST_UNINSTALL_KEY" "$INST_APP_PATHS_KEY" "$INST_FTP_COMMAND_KEY"
 }
 
 echo "walking through the setup on a virtual display:"

@@ -178,3 +178,26 @@ while time.monotonic() < deadline:
 sys.exit(1)
 PY
 }
+
+# inst_print_record DEST KEY...: what an installation into DEST (a C: path) wrote, for a person
+# to read: its install log, the values of each registry KEY, and each shortcut the log names,
+# as the shell reads it back.
+inst_print_record() {
+  local dest_win=$1 dest key link
+  shift
+  dest=$(unix_path "$dest_win")
+  echo "install log ($dest_win\\install.log):"
+  tr -d '\r' <"$dest/install.log" | sed 's/^/  /'
+  echo
+  echo "registry values:"
+  for key in "$@"; do
+    echo "  $key"
+    inst_reg_query "$key" | sed 's/\t/ = /; s/^/    /'
+  done
+  echo
+  echo "shortcuts:"
+  tr -d '\r' <"$dest/install.log" | sed -n 's/^CreateFile: \(.*\.lnk\)$/\1/p' | while IFS= read -r link; do
+    echo "  $link"
+    inst_read_link "$link" | tr '\t' '\n' | sed 's/^/    /'
+  done
+}
