@@ -1,14 +1,67 @@
 #include "compress/archive_expand_ahead.h"
 
+#include <algorithm>
 #include <utility>
 
-#include "compress/run_method.h"
-
 #include "compress/archiver.h"
+#include "compress/exceptions.h"
+#include "compress/run_method.h"
 
 namespace wendrix {
 
-TExpandAhead::TExpandAhead(TStream& stream, std::vector<TAheadFile> files, std::string compressId, int32_t key,
+// The target a worker expands into: bytes gather in a piece that goes to the walk once full,
+// with the progress reported before them and the source position after them.
+class TExpandAhead::TPieceSink : public TStream {
+ public:
+  TPieceSink(TExpandAhead& owner, size_t file, TStream& source, int64_t expected)
+      : owner_(owner), file_(file), source_(source), expected_(expected) {}
+
+  void Report(int32_t percent) { piece_.Progress.push_back(percent); }
+
+  int32_t Read(void*, int32_t) override { return 0; }
+  void Write(const void* buffer, int32_t count) override {
+    const uint8_t* from = static_cast<const uint8_t*>(buffer);
+    while (count > 0) {
+      if (piece_.Bytes.capacity() == 0) {
+        // What is left of a file shorter than a piece takes only its own size.
+        const int64_t left = expected_ - written_;
+        if (left > 0 && left < static_cast<int64_t>(kExpandAheadPieceBytes)) {
+          piece_.Bytes.reserve(static_cast<size_t>(left));
+        } else {
+          std::lock_guard lock(owner_.mutex_);
+          piece_.Bytes = owner_.NewPieceBytes();
+        }
+      }
+      const size_t room = kExpandAheadPieceBytes - piece_.Bytes.size();
+      const size_t n = std::min(room, static_cast<size_t>(count));
+      piece_.Bytes.insert(piece_.Bytes.end(), from, from + n);
+      from += n;
+      count -= static_cast<int32_t>(n);
+      if (piece_.Bytes.size() == kExpandAheadPieceBytes) HandOver();
+    }
+  }
+  int64_t Seek(int64_t, TSeekOrigin) override { return written_ + static_cast<int64_t>(piece_.Bytes.size()); }
+  int64_t Size() override { return Seek(0, TSeekOrigin::soCurrent); }
+
+  // Hands over what is gathered; throws TAbandoned when nobody will take it.
+  void HandOver() {
+    written_ += static_cast<int64_t>(piece_.Bytes.size());
+    piece_.SourceRead = source_.Position();
+    std::unique_lock lock(owner_.mutex_);
+    owner_.Publish(lock, file_, std::move(piece_));
+    piece_ = TExpandedPiece{};
+  }
+
+ private:
+  TExpandAhead& owner_;
+  const size_t file_;
+  TStream& source_;
+  const int64_t expected_;  // the size the record gives
+  TExpandedPiece piece_;
+  int64_t written_ = 0;
+};
+
+TExpandAhead::TExpandAhead(TBufferedReadStream& stream, std::vector<TAheadFile> files, std::string compressId, int32_t key,
                            unsigned threads, int64_t budget)
     : stream_(stream),
       files_(std::move(files)),
@@ -26,20 +79,22 @@ TExpandAhead::~TExpandAhead() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  forWorkers_.notify_all();
+  forRoom_.notify_all();
   for (auto& w : workers_) w.join();
 }
 
-// Reads the packed data of the files up to upTo (on the walk's thread, the stream's position
-// kept) and hands them to the workers.
+// Reads the packed data of the files up to upTo (on the walk's thread) and hands them to the
+// workers.
 void TExpandAhead::Queue(size_t upTo) {
   if (upTo > files_.size()) upTo = files_.size();
   if (queued_ >= upTo) return;
-  const int64_t keep = stream_.Position();
+  const size_t first = queued_;
+  constexpr int64_t kMostWaiting = static_cast<int64_t>(kExpandAheadPieceBytes * (kExpandAheadPiecesPerFile + 1));
   for (size_t k = queued_; k < upTo; ++k) {
     const TAheadFile& f = files_[k];
     std::vector<uint8_t> packed;
-    const int64_t cost = static_cast<int64_t>(f.Record.CompressedSize) + f.Record.ExpandedSize;
+    const int64_t cost = static_cast<int64_t>(f.Record.CompressedSize) + std::min<int64_t>(f.Record.ExpandedSize, kMostWaiting);
     bool ok = f.Record.CompressedSize >= 0 && f.Record.ExpandedSize >= 0 && cost <= budget_ &&
               f.Record.Method < kMethodCount && f.Record.Method != kMethodCustom;
     {
@@ -50,10 +105,9 @@ void TExpandAhead::Queue(size_t upTo) {
     }
     if (ok) {
       packed.resize(static_cast<size_t>(f.Record.CompressedSize));
-      stream_.SetPosition(f.DataAt);
       // A short archive is left to the walk, which meets its end in turn.
-      ok = packed.empty() ||
-           stream_.Read(packed.data(), static_cast<int32_t>(packed.size())) == static_cast<int32_t>(packed.size());
+      ok = packed.empty() || stream_.ReadAt(f.DataAt, packed.data(), static_cast<int32_t>(packed.size())) ==
+                                 static_cast<int32_t>(packed.size());
     }
     std::lock_guard lock(mutex_);
     if (ok) {
@@ -64,8 +118,7 @@ void TExpandAhead::Queue(size_t upTo) {
     }
     queued_ = k + 1;
   }
-  stream_.SetPosition(keep);
-  changed_.notify_all();
+  if (queued_ > first) forWorkers_.notify_all();
 }
 
 void TExpandAhead::Work() {
@@ -74,7 +127,7 @@ void TExpandAhead::Work() {
     std::vector<uint8_t> packed;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] {
+      forWorkers_.wait(lock, [&] {
         while (nextJob_ < queued_ && (!jobs_[nextJob_].queued || nextJob_ < cursor_)) ++nextJob_;
         return stopping_ || nextJob_ < queued_;
       });
@@ -82,15 +135,60 @@ void TExpandAhead::Work() {
       i = nextJob_++;
       packed = std::move(jobs_[i].packed);
     }
-    TExpandedFile result = Expand(files_[i], packed);
-    {
-      std::lock_guard lock(mutex_);
-      if (i < cursor_) continue;  // the walk has passed it by
-      jobs_[i].result = std::move(result);
-      jobs_[i].done = true;
-    }
-    changed_.notify_all();
+    Expand(i, packed);
   }
+}
+
+void TExpandAhead::Expand(size_t i, const std::vector<uint8_t>& packed) {
+  const TAheadFile& f = files_[i];
+  TReadOnlyMemoryStream source(packed.data(), static_cast<int64_t>(packed.size()));
+  TPieceSink sink(*this, i, source, f.Record.ExpandedSize);
+  TArchiver archiver;
+  archiver.Key = key_;
+  archiver.OnShowProgress = [&sink](int32_t& percent) { sink.Report(percent); };
+  std::exception_ptr error;
+  try {
+    archiver.ExpandFile(&sink, &source, f.Record.CompressedSize, f.Record.ExpandedSize, f.Record.Checksum,
+                        f.Record.Method, compressId_, f.Record.Lock);
+  } catch (const TAbandoned&) {
+    return;
+  } catch (...) {
+    error = std::current_exception();
+  }
+  try {
+    sink.HandOver();  // the last bytes and progress, which may be none
+  } catch (const TAbandoned&) {
+    return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    if (i < cursor_ || stopping_) return;
+    jobs_[i].error = error;
+    jobs_[i].done = true;
+  }
+  forWalk_.notify_one();
+}
+
+void TExpandAhead::Publish(std::unique_lock<std::mutex>& lock, size_t i, TExpandedPiece&& piece) {
+  TJob& job = jobs_[i];
+  ++waitingForRoom_;
+  forRoom_.wait(lock, [&] { return stopping_ || i < cursor_ || job.pieces.size() < kExpandAheadPiecesPerFile; });
+  --waitingForRoom_;
+  if (stopping_ || i < cursor_) throw TAbandoned{};
+  job.pieces.push_back(std::move(piece));
+  lock.unlock();
+  forWalk_.notify_one();
+}
+
+std::vector<uint8_t> TExpandAhead::NewPieceBytes() {
+  std::vector<uint8_t> bytes;
+  if (!spare_.empty()) {
+    bytes = std::move(spare_.back());
+    spare_.pop_back();
+  } else {
+    bytes.reserve(kExpandAheadPieceBytes);
+  }
+  return bytes;
 }
 
 void TExpandAhead::Release(TJob& job) {
@@ -98,49 +196,54 @@ void TExpandAhead::Release(TJob& job) {
   job = TJob{};
 }
 
-TExpandedFile TExpandAhead::Expand(const TAheadFile& f, const std::vector<uint8_t>& packed) const {
-  TExpandedFile out;
-  TArchiver archiver;
-  archiver.Key = key_;
-  archiver.OnShowProgress = [&out](int32_t& percent) { out.Progress.push_back(percent); };
-  TReadOnlyMemoryStream source(packed.data(), static_cast<int64_t>(packed.size()));
-  TMemoryStream target;
-  // Room for the size the record gives (within the budget), so the bytes are not moved as they
-  // grow and the memory held is what the budget counts.
-  target.Bytes().reserve(static_cast<size_t>(f.Record.ExpandedSize));
-  try {
-    archiver.ExpandFile(&target, &source, f.Record.CompressedSize, f.Record.ExpandedSize, f.Record.Checksum,
-                        f.Record.Method, compressId_, f.Record.Lock);
-  } catch (...) {
-    out.Error = std::current_exception();
-  }
-  out.SourceRead = source.Position();
-  out.Bytes = std::move(target.Bytes());
-  return out;
-}
-
-bool TExpandAhead::Take(int64_t dataAt, const TFileRecord& record, TExpandedFile& out) {
+bool TExpandAhead::Take(int64_t dataAt, const TFileRecord& record,
+                        const std::function<void(const TExpandedPiece&)>& write, std::exception_ptr& error) {
   size_t i = cursor_;
   while (i < files_.size() && files_[i].DataAt < dataAt) ++i;
+  bool wake = false;
   {
     std::lock_guard lock(mutex_);
     for (size_t k = cursor_; k < i && k < queued_; ++k) Release(jobs_[k]);  // passed by: dropped
     cursor_ = i;
+    wake = waitingForRoom_ > 0;
   }
+  if (wake) forRoom_.notify_all();  // a worker may wait on a file passed by
   Queue(i + 1 + ahead_);
   if (i == files_.size() || files_[i].DataAt != dataAt) return false;
   const TFileRecord& r = files_[i].Record;
   if (r.CompressedSize != record.CompressedSize || r.ExpandedSize != record.ExpandedSize ||
       r.Checksum != record.Checksum || r.Method != record.Method || r.Lock != record.Lock)
     return false;
-  {
-    std::unique_lock lock(mutex_);
-    if (!jobs_[i].queued) return false;
-    changed_.wait(lock, [&] { return jobs_[i].done; });
-    out = std::move(jobs_[i].result);
-    Release(jobs_[i]);
-    cursor_ = i + 1;
+  TJob& job = jobs_[i];
+  std::unique_lock lock(mutex_);
+  if (!job.queued) return false;
+  bool canQueue = true;
+  for (;;) {
+    // While the file is not ready, the walk queues the files after it, as far as the memory
+    // allows, so that the other workers have something to do meanwhile.
+    while (canQueue && job.pieces.empty() && !job.done) {
+      lock.unlock();
+      const size_t before = queued_;
+      Queue(queued_ + 1);
+      canQueue = queued_ > before;
+      lock.lock();
+    }
+    forWalk_.wait(lock, [&] { return !job.pieces.empty() || job.done; });
+    if (job.pieces.empty()) break;
+    TExpandedPiece piece = std::move(job.pieces.front());
+    job.pieces.pop_front();
+    const bool roomWaited = waitingForRoom_ > 0;
+    lock.unlock();
+    if (roomWaited) forRoom_.notify_all();
+    write(piece);
+    piece.Bytes.clear();
+    lock.lock();
+    if (piece.Bytes.capacity() == kExpandAheadPieceBytes) spare_.push_back(std::move(piece.Bytes));
   }
+  error = job.error;
+  Release(job);
+  cursor_ = i + 1;
+  lock.unlock();
   Queue(cursor_ + ahead_);  // what waited for this file's memory
   return true;
 }

@@ -1,17 +1,20 @@
-// Expands an archive's files ahead of the walk on worker threads, into memory, so that the walk
-// only writes them out. The walk stays the one thread that reads records, asks its handlers,
-// creates files and raises; a file expanded ahead gives it the same bytes, progress calls, error
-// and source position that expanding it in turn would have given.
+// Expands an archive's files ahead of the walk on worker threads, into pieces of memory that the
+// walk writes out as they come. The walk stays the one thread that reads records, asks its
+// handlers, creates and writes files and raises; a file expanded ahead gives it the same bytes,
+// progress calls, error and source position that expanding it in turn would have given.
 #pragma once
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "compress/archive.h"
+#include "compress/buffered_read_stream.h"
 #include "compress/stream.h"
 
 namespace wendrix {
@@ -22,47 +25,60 @@ struct TAheadFile {
   TFileRecord Record;
 };
 
-// A file expanded ahead: its bytes, the progress percentages reported, the source bytes read
-// and the exception that ended it, if any.
-struct TExpandedFile {
-  std::vector<uint8_t> Bytes;
+// A stretch of a file expanded ahead: the progress percentages reported before its bytes, its
+// bytes, and the source bytes read once they were written.
+struct TExpandedPiece {
   std::vector<int32_t> Progress;
+  std::vector<uint8_t> Bytes;
   int64_t SourceRead = 0;
-  std::exception_ptr Error;
 };
 
-// Memory per thread for files expanded ahead, packed and expanded bytes together.
-inline constexpr int64_t kExpandAheadBytesPerThread = 16 << 20;
+// Memory per thread for files expanded ahead: their packed bytes and the pieces not yet written.
+inline constexpr int64_t kExpandAheadBytesPerThread = 4 << 20;
+// A piece is handed to the walk when it holds this many bytes; a file keeps at most
+// kExpandAheadPiecesPerFile of them waiting, so a large file streams through a small buffer.
+inline constexpr size_t kExpandAheadPieceBytes = 128 << 10;
+inline constexpr size_t kExpandAheadPiecesPerFile = 8;
 
 class TExpandAhead {
  public:
-  // stream is the archive the walk reads; its position is kept across every read made here.
+  // stream is the archive the walk reads; reads made here leave its position alone.
   // Files are queued in order while the ones queued and not yet taken need no more than budget
   // bytes; a file that alone needs more is left to the walk.
-  TExpandAhead(TStream& stream, std::vector<TAheadFile> files, std::string compressId, int32_t key, unsigned threads,
+  TExpandAhead(TBufferedReadStream& stream, std::vector<TAheadFile> files, std::string compressId, int32_t key, unsigned threads,
                int64_t budget);
   ~TExpandAhead();
   TExpandAhead(const TExpandAhead&) = delete;
   TExpandAhead& operator=(const TExpandAhead&) = delete;
 
-  // Takes the file whose data starts at dataAt when it was expanded ahead under this very
-  // record (waiting for it); files before it are dropped. False: expand it in turn.
-  bool Take(int64_t dataAt, const TFileRecord& record, TExpandedFile& out);
+  // Takes the file whose data starts at dataAt when it is expanded ahead under this very record:
+  // hands each of its pieces to write in order (waiting for them), then gives the error that
+  // ended it, if any; files before it are dropped. False: nothing was handed over, expand it in
+  // turn. What write throws leaves here as it is.
+  bool Take(int64_t dataAt, const TFileRecord& record, const std::function<void(const TExpandedPiece&)>& write,
+            std::exception_ptr& error);
 
  private:
   struct TJob {
     std::vector<uint8_t> packed;
     int64_t cost = 0;  // bytes of the budget it holds while queued
     bool queued = false;
-    bool done = false;
-    TExpandedFile result;
+    bool done = false;  // every piece is handed over
+    std::deque<TExpandedPiece> pieces;
+    std::exception_ptr error;
   };
+  class TPieceSink;
+  struct TAbandoned {};  // the walk has passed the file by, or the walk is over
+
   void Queue(size_t upTo);
   void Release(TJob& job);  // under the lock
   void Work();
-  TExpandedFile Expand(const TAheadFile& f, const std::vector<uint8_t>& packed) const;
+  void Expand(size_t i, const std::vector<uint8_t>& packed);
+  // Under the lock: hands a piece of file i over, waiting while the file has its fill waiting.
+  void Publish(std::unique_lock<std::mutex>& lock, size_t i, TExpandedPiece&& piece);
+  std::vector<uint8_t> NewPieceBytes();  // under the lock
 
-  TStream& stream_;
+  TBufferedReadStream& stream_;
   const std::vector<TAheadFile> files_;
   const std::string compressId_;
   const int32_t key_;
@@ -70,12 +86,16 @@ class TExpandAhead {
   const int64_t budget_;
   int64_t held_ = 0;  // bytes held by queued files not yet taken or dropped
   std::vector<TJob> jobs_;
+  std::vector<std::vector<uint8_t>> spare_;  // piece buffers written out, for reuse
   size_t cursor_ = 0;   // first file the walk may still take
   size_t queued_ = 0;   // files up to here are queued or left to the walk
   size_t nextJob_ = 0;  // next queued file a worker looks at
   bool stopping_ = false;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable forWorkers_;  // a file queued, the walk moved on or stopping
+  std::condition_variable forRoom_;     // a piece written out, the walk moved on or stopping
+  std::condition_variable forWalk_;     // a piece handed over, a file done
+  int waitingForRoom_ = 0;
   std::vector<std::thread> workers_;
 };
 

@@ -66,8 +66,9 @@ class TArchiver {
   // progress calls stay those of one thread, but progress is reported once a file is expanded,
   // so a handler that asks to stop (-1) can no longer shorten it: keep 1 for such handlers.
   unsigned ExpandThreads = 1;
-  // Memory for files expanded ahead (their packed and expanded bytes together); 0: 16 MB per
-  // thread. A file that needs more than all of it is expanded in turn by the walk.
+  // Memory for files expanded ahead (their packed bytes and the expanded pieces waiting to be
+  // written); 0: 4 MB per thread. A file whose packed bytes need more than all of it is
+  // expanded in turn by the walk.
   int64_t ExpandAheadBytes = 0;
 
   TCodingState& CodingState() { return *FCodingState; }

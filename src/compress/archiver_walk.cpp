@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "compress/archive_expand_ahead.h"
+#include "compress/buffered_read_stream.h"
 #include "compress/archiver.h"
 #include "compress/exceptions.h"
 #include "compress/file_system.h"
@@ -55,7 +56,11 @@ void TArchiver::ListArchiveFiles(TStream* stream, TStringList* list) {
   }
 }
 
-void TArchiver::ExpandArchive(TStream* stream, TStringList* list) {
+void TArchiver::ExpandArchive(TStream* archive, TStringList* list) {
+  // The walk reads records and skips data in small steps, and files are read ahead from their
+  // places: through one buffer, most of that costs no call on the archive's stream.
+  TBufferedReadStream buffered(*archive);
+  TStream* const stream = &buffered;
   std::vector<std::string> written;
   uint8_t header[kArchiveHeaderSize];
   std::string compressId;
@@ -67,7 +72,7 @@ void TArchiver::ExpandArchive(TStream* stream, TStringList* list) {
   std::string name;
   std::unique_ptr<TExpandAhead> ahead;
   if (ExpandThreads > 1)
-    ahead = std::make_unique<TExpandAhead>(*stream, ScanFiles(*stream, list, totalSize), compressId, Key, ExpandThreads,
+    ahead = std::make_unique<TExpandAhead>(buffered, ScanFiles(buffered, list, totalSize), compressId, Key, ExpandThreads,
                                            ExpandAheadBytes > 0 ? ExpandAheadBytes : ExpandThreads * kExpandAheadBytesPerThread);
   while (ReadFileHeader(stream, record, name)) {
     const TFileRecord r = DecodeFileRecord(record);
@@ -107,13 +112,25 @@ void TArchiver::ExpandArchive(TStream* stream, TStringList* list) {
       continue;
     }
     try {
-      TExpandedFile done;
-      if (ahead && ahead->Take(stream->Position(), r, done)) {
-        stream->Seek(done.SourceRead, TSeekOrigin::soCurrent);
-        for (int32_t percent : done.Progress)
+      const int64_t dataAt = stream->Position();
+      int64_t read = 0;  // source bytes read by the piece being written
+      std::exception_ptr error;
+      const auto write = [&](const TExpandedPiece& piece) {
+        read = piece.SourceRead;
+        for (int32_t percent : piece.Progress)
           if (OnShowProgress) OnShowProgress(percent);
-        if (!done.Bytes.empty()) target->Write(done.Bytes.data(), static_cast<int32_t>(done.Bytes.size()));
-        if (done.Error) std::rethrow_exception(done.Error);
+        if (!piece.Bytes.empty()) target->Write(piece.Bytes.data(), static_cast<int32_t>(piece.Bytes.size()));
+      };
+      bool taken;
+      try {
+        taken = ahead && ahead->Take(dataAt, r, write, error);
+      } catch (...) {
+        stream->SetPosition(dataAt + read);
+        throw;
+      }
+      if (taken) {
+        stream->SetPosition(dataAt + read);
+        if (error) std::rethrow_exception(error);
       } else {
         ExpandFile(target.get(), stream, r.CompressedSize, r.ExpandedSize, r.Checksum, r.Method, compressId,
                    r.Lock);

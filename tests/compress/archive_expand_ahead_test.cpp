@@ -120,5 +120,37 @@ TEST(ExpandAhead, GivesWhatTheOneThreadWalkGives) {
   }
 }
 
+// Files larger than the pieces a worker may keep waiting stream through: workers wait for the
+// walk to write, and files passed by while their worker waits are dropped.
+TEST(ExpandAhead, LargeFilesStreamThroughPieces) {
+  std::vector<ArchiveEntry> entries;
+  const std::vector<size_t> sizes = {1500000, 40000, 1300000, 0, 1400000, 3000};
+  for (size_t i = 0; i < sizes.size(); ++i)
+    entries.push_back(CodeFile(std::string(1, 'f') + std::to_string(i), Sample(sizes[i], static_cast<uint32_t>(i + 20)),
+                               static_cast<uint8_t>(i % 2 ? kMethodLzh : kMethodLH5)));
+  const Bytes sound = ArchiveBytes(entries, "LH5");
+  Bytes flipped = sound;
+  flipped[sound.size() / 2] ^= 0x21;
+  const auto skip = [](const char* name) {
+    return [name](std::string& p) {
+      if (p.size() >= 2 && p.compare(p.size() - 2, 2, name) == 0) p.clear();
+    };
+  };
+  struct Case {
+    std::string what;
+    const Bytes& archive;
+    std::function<void(std::string&)> check;
+  };
+  const std::vector<Case> cases = {{"sound", sound, nullptr},
+                                   {"the walk passes a large file by", sound, skip("f2")},
+                                   {"the walk passes the first file by", sound, skip("f0")},
+                                   {"damaged in a large file", flipped, nullptr}};
+  for (const auto& c : cases) {
+    const Outcome want = Expand(c.archive, 1, 0, {}, c.check);
+    for (int64_t aheadBytes : {0, 600000})
+      ExpectSame(Expand(c.archive, 2, 0, {}, c.check, aheadBytes), want, c.what + ", bytes ahead " + std::to_string(aheadBytes));
+  }
+}
+
 }  // namespace
 }  // namespace wendrix::test

@@ -1,6 +1,9 @@
 // wpak entry: picks the command and turns failures into exit statuses.
 #include <cstdio>
 #include <exception>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "wpak.h"
 
@@ -70,6 +73,13 @@ int Dispatch(const Options& options) {
 
 int main(int argc, char** argv) {
   using namespace wpak;
+#if defined(__GLIBC__)
+  // wpak codes file after file through buffers of a few sizes. Freed memory is kept for the next
+  // file instead of going back to the system, which would hand it out again as fresh pages to
+  // be faulted in and zeroed one by one.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
   try {
     const Options options = ParseCommandLine(argc, argv);
     if (options.command == "help") {
