@@ -118,7 +118,9 @@ void TExpandAhead::Queue(size_t upTo) {
     }
     queued_ = k + 1;
   }
-  if (queued_ > first) forWorkers_.notify_all();
+  // One file needs one worker: waking them all would send the others back to sleep.
+  if (queued_ == first + 1) forWorkers_.notify_one();
+  else if (queued_ > first) forWorkers_.notify_all();
 }
 
 void TExpandAhead::Work() {

@@ -8,7 +8,10 @@
 namespace wendrix {
 
 TBufferedReadStream::TBufferedReadStream(TStream& inner, int32_t bufferBytes)
-    : inner_(inner), buffer_(static_cast<size_t>(bufferBytes)), pos_(inner.Position()), innerPos_(pos_) {}
+    : inner_(inner), pos_(inner.Position()), innerPos_(pos_) {
+  inTurn_.bytes.resize(static_cast<size_t>(bufferBytes));
+  ahead_.bytes.resize(static_cast<size_t>(bufferBytes));
+}
 
 TBufferedReadStream::~TBufferedReadStream() {
   if (innerPos_ == pos_) return;
@@ -32,42 +35,36 @@ int32_t TBufferedReadStream::ReadInner(int64_t pos, void* buffer, int32_t count)
   return done;
 }
 
+int32_t TBufferedReadStream::ReadThrough(TWindow& window, int64_t pos, uint8_t* to, int32_t count) {
+  const int32_t size = static_cast<int32_t>(window.bytes.size());
+  int32_t done = 0;
+  while (done < count) {
+    if (pos >= window.at && pos < window.at + window.filled) {
+      const int32_t n = static_cast<int32_t>(std::min<int64_t>(count - done, window.at + window.filled - pos));
+      std::memcpy(to + done, window.bytes.data() + (pos - window.at), static_cast<size_t>(n));
+      done += n;
+      pos += n;
+      continue;
+    }
+    if (count - done >= size) return done + ReadInner(pos, to + done, count - done);
+    window.at = pos;
+    window.filled = 0;
+    window.filled = ReadInner(pos, window.bytes.data(), size);
+    if (window.filled == 0) break;
+  }
+  return done;
+}
+
 int32_t TBufferedReadStream::ReadAt(int64_t pos, void* buffer, int32_t count) {
   if (count <= 0 || pos < 0) return 0;
-  uint8_t* to = static_cast<uint8_t*>(buffer);
-  int32_t done = 0;
-  if (pos >= bufferAt_ && pos < bufferAt_ + buffered_) {
-    done = static_cast<int32_t>(std::min<int64_t>(count, bufferAt_ + buffered_ - pos));
-    std::memcpy(to, buffer_.data() + (pos - bufferAt_), static_cast<size_t>(done));
-    if (done == count || buffered_ < static_cast<int32_t>(buffer_.size())) return done;  // or the end is reached
-  }
-  return done + ReadInner(pos + done, to + done, count - done);
+  return ReadThrough(ahead_, pos, static_cast<uint8_t*>(buffer), count);
 }
 
 int32_t TBufferedReadStream::Read(void* buffer, int32_t count) {
   if (count <= 0) return 0;
-  uint8_t* to = static_cast<uint8_t*>(buffer);
-  int32_t done = 0;
-  while (done < count) {
-    if (pos_ >= bufferAt_ && pos_ < bufferAt_ + buffered_) {
-      const int32_t n = static_cast<int32_t>(std::min<int64_t>(count - done, bufferAt_ + buffered_ - pos_));
-      std::memcpy(to + done, buffer_.data() + (pos_ - bufferAt_), static_cast<size_t>(n));
-      done += n;
-      pos_ += n;
-      continue;
-    }
-    if (count - done >= static_cast<int32_t>(buffer_.size())) {
-      const int32_t n = ReadInner(pos_, to + done, count - done);
-      done += n;
-      pos_ += n;
-      break;
-    }
-    bufferAt_ = pos_;
-    buffered_ = 0;
-    buffered_ = ReadInner(pos_, buffer_.data(), static_cast<int32_t>(buffer_.size()));
-    if (buffered_ == 0) break;
-  }
-  return done;
+  const int32_t n = ReadThrough(inTurn_, pos_, static_cast<uint8_t*>(buffer), count);
+  pos_ += n;
+  return n;
 }
 
 void TBufferedReadStream::Write(const void*, int32_t) {

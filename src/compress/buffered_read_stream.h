@@ -23,17 +23,24 @@ class TBufferedReadStream : public TStream {
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   int64_t Size() override { return inner_.Size(); }
 
-  // Reads up to count bytes at pos without moving this stream's position; a range outside the
-  // buffer is read from the stream below without replacing the buffer.
+  // Reads up to count bytes at pos without moving this stream's position. Such reads have a
+  // buffer of their own, so reading ahead and reading in turn do not take each other's place.
   int32_t ReadAt(int64_t pos, void* buffer, int32_t count);
 
  private:
+  struct TWindow {
+    std::vector<uint8_t> bytes;
+    int64_t at = 0;      // stream position of bytes[0]
+    int32_t filled = 0;  // valid bytes
+  };
+  // Reads count bytes at pos through window, refilling it where needed; a read as large as the
+  // window goes past it.
+  int32_t ReadThrough(TWindow& window, int64_t pos, uint8_t* to, int32_t count);
   int32_t ReadInner(int64_t pos, void* buffer, int32_t count);
 
   TStream& inner_;
-  std::vector<uint8_t> buffer_;
-  int64_t bufferAt_ = 0;  // stream position of buffer_[0]
-  int32_t buffered_ = 0;  // valid bytes in buffer_
+  TWindow inTurn_;  // for Read
+  TWindow ahead_;   // for ReadAt
   int64_t pos_;
   int64_t innerPos_;  // where the stream below stands
 };
