@@ -67,8 +67,9 @@ TExpandAhead::TExpandAhead(TBufferedReadStream& stream, std::vector<TAheadFile> 
       files_(std::move(files)),
       compressId_(std::move(compressId)),
       key_(key),
-      ahead_(4 * static_cast<size_t>(threads)),
+      ahead_(kExpandAheadFilesPerThread * threads),
       budget_(budget),
+      piecesPerFile_(std::max<size_t>(1, static_cast<size_t>(budget / 4) / kExpandAheadPieceBytes)),
       jobs_(files_.size()) {
   Queue(ahead_);
   for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
@@ -90,11 +91,12 @@ void TExpandAhead::Queue(size_t upTo) {
   if (upTo > files_.size()) upTo = files_.size();
   if (queued_ >= upTo) return;
   const size_t first = queued_;
-  constexpr int64_t kMostWaiting = static_cast<int64_t>(kExpandAheadPieceBytes * (kExpandAheadPiecesPerFile + 1));
+  // What a file holds at most: its packed bytes, the pieces waiting and the one being filled.
+  const int64_t mostWaiting = static_cast<int64_t>(kExpandAheadPieceBytes * (piecesPerFile_ + 1));
   for (size_t k = queued_; k < upTo; ++k) {
     const TAheadFile& f = files_[k];
     std::vector<uint8_t> packed;
-    const int64_t cost = static_cast<int64_t>(f.Record.CompressedSize) + std::min<int64_t>(f.Record.ExpandedSize, kMostWaiting);
+    const int64_t cost = static_cast<int64_t>(f.Record.CompressedSize) + std::min<int64_t>(f.Record.ExpandedSize, mostWaiting);
     bool ok = f.Record.CompressedSize >= 0 && f.Record.ExpandedSize >= 0 && cost <= budget_ &&
               f.Record.Method < kMethodCount && f.Record.Method != kMethodCustom;
     {
@@ -174,7 +176,7 @@ void TExpandAhead::Expand(size_t i, const std::vector<uint8_t>& packed) {
 void TExpandAhead::Publish(std::unique_lock<std::mutex>& lock, size_t i, TExpandedPiece&& piece) {
   TJob& job = jobs_[i];
   ++waitingForRoom_;
-  forRoom_.wait(lock, [&] { return stopping_ || i < cursor_ || job.pieces.size() < kExpandAheadPiecesPerFile; });
+  forRoom_.wait(lock, [&] { return stopping_ || i < cursor_ || job.pieces.size() < piecesPerFile_; });
   --waitingForRoom_;
   if (stopping_ || i < cursor_) throw TAbandoned{};
   job.pieces.push_back(std::move(piece));

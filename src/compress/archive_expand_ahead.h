@@ -34,11 +34,13 @@ struct TExpandedPiece {
 };
 
 // Memory per thread for files expanded ahead: their packed bytes and the pieces not yet written.
-inline constexpr int64_t kExpandAheadBytesPerThread = 4 << 20;
-// A piece is handed to the walk when it holds this many bytes; a file keeps at most
-// kExpandAheadPiecesPerFile of them waiting, so a large file streams through a small buffer.
+inline constexpr int64_t kExpandAheadBytesPerThread = 8 << 20;
+// A piece is handed to the walk when it holds this many bytes. A file keeps at most a quarter
+// of the memory in pieces waiting, so that a large file expands well ahead of the walk yet
+// leaves room for the files after it.
 inline constexpr size_t kExpandAheadPieceBytes = 128 << 10;
-inline constexpr size_t kExpandAheadPiecesPerFile = 8;
+// Files queued ahead of the walk, per thread, as far as the memory allows.
+inline constexpr size_t kExpandAheadFilesPerThread = 16;
 
 class TExpandAhead {
  public:
@@ -84,6 +86,7 @@ class TExpandAhead {
   const int32_t key_;
   const size_t ahead_;
   const int64_t budget_;
+  const size_t piecesPerFile_;  // pieces a file may keep waiting
   int64_t held_ = 0;  // bytes held by queued files not yet taken or dropped
   std::vector<TJob> jobs_;
   std::vector<std::vector<uint8_t>> spare_;  // piece buffers written out, for reuse

@@ -67,7 +67,7 @@ class TArchiver {
   // so a handler that asks to stop (-1) can no longer shorten it: keep 1 for such handlers.
   unsigned ExpandThreads = 1;
   // Memory for files expanded ahead (their packed bytes and the expanded pieces waiting to be
-  // written); 0: 4 MB per thread. A file whose packed bytes need more than all of it is
+  // written); 0: 8 MB per thread. A file whose packed bytes need more than all of it is
   // expanded in turn by the walk.
   int64_t ExpandAheadBytes = 0;
 

@@ -147,7 +147,9 @@ TEST(ExpandAhead, LargeFilesStreamThroughPieces) {
                                    {"damaged in a large file", flipped, nullptr}};
   for (const auto& c : cases) {
     const Outcome want = Expand(c.archive, 1, 0, {}, c.check);
-    for (int64_t aheadBytes : {0, 600000})
+    // Plenty of memory: files expand whole ahead of the walk. Little: a file keeps one piece
+    // waiting, so its worker waits for the walk to write.
+    for (int64_t aheadBytes : {0, 1000000})
       ExpectSame(Expand(c.archive, 2, 0, {}, c.check, aheadBytes), want, c.what + ", bytes ahead " + std::to_string(aheadBytes));
   }
 }
