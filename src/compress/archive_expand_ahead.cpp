@@ -40,6 +40,7 @@ class TExpandAhead::TPieceSink : public TStream {
       if (piece_.Bytes.size() == kExpandAheadPieceBytes) HandOver();
     }
   }
+  // The expansion only ever asks where it stands.
   int64_t Seek(int64_t, TSeekOrigin) override { return written_ + static_cast<int64_t>(piece_.Bytes.size()); }
   int64_t Size() override { return Seek(0, TSeekOrigin::soCurrent); }
 

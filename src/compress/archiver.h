@@ -63,8 +63,9 @@ class TArchiver {
   // unless this is set; then a name starting with a backslash is a path of its own.
   bool AllowAbsolutePaths = false;
   // Threads that expand files ahead of ExpandArchive's walk (1: none). Files, errors and
-  // progress calls stay those of one thread, but progress is reported once a file is expanded,
-  // so a handler that asks to stop (-1) can no longer shorten it: keep 1 for such handlers.
+  // progress calls stay those of one thread, but progress is reported as the walk writes what
+  // a worker has already expanded, so a handler that asks to stop (-1) can no longer shorten a
+  // file: keep 1 for such handlers.
   unsigned ExpandThreads = 1;
   // Memory for files expanded ahead (their packed bytes and the expanded pieces waiting to be
   // written); 0: 8 MB per thread. A file whose packed bytes need more than all of it is
