@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "compress/archiver.h"
-#include "compress/exceptions.h"
 #include "compress/run_method.h"
 
 namespace wendrix {

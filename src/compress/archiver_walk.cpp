@@ -113,23 +113,15 @@ void TArchiver::ExpandArchive(TStream* archive, TStringList* list) {
     }
     try {
       const int64_t dataAt = stream->Position();
-      int64_t read = 0;  // source bytes read by the piece being written
       std::exception_ptr error;
+      // The source stands where expanding in turn would have left it (a seek in the buffer).
       const auto write = [&](const TExpandedPiece& piece) {
-        read = piece.SourceRead;
+        stream->SetPosition(dataAt + piece.SourceRead);
         for (int32_t percent : piece.Progress)
           if (OnShowProgress) OnShowProgress(percent);
         if (!piece.Bytes.empty()) target->Write(piece.Bytes.data(), static_cast<int32_t>(piece.Bytes.size()));
       };
-      bool taken;
-      try {
-        taken = ahead && ahead->Take(dataAt, r, write, error);
-      } catch (...) {
-        stream->SetPosition(dataAt + read);
-        throw;
-      }
-      if (taken) {
-        stream->SetPosition(dataAt + read);
+      if (ahead && ahead->Take(dataAt, r, write, error)) {
         if (error) std::rethrow_exception(error);
       } else {
         ExpandFile(target.get(), stream, r.CompressedSize, r.ExpandedSize, r.Checksum, r.Method, compressId,
