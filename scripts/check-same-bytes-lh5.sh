@@ -28,7 +28,8 @@ failures=0
 checked=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-# Generated inputs: runs, a short-period pattern, noise from a fixed seed, long text.
+# Generated inputs: runs, a short-period pattern, noise from a fixed seed, long text, and one
+# large enough for the encoder's second thread.
 mkdir -p "$WORK/in"
 head -c 100000 /dev/zero >"$WORK/in/zeros"
 python3 -c 'import sys; sys.stdout.write(("abcdefghijklmnopq\n" * 20000)[:300000])' >"$WORK/in/pattern"
@@ -37,6 +38,12 @@ python3 -c 'import random, sys
 r = random.Random(5)
 words = [("w%d" % i) * (1 + i % 3) for i in range(3000)]
 sys.stdout.write(" ".join(r.choice(words) for _ in range(400000)))' >"$WORK/in/words"
+# Over 4 MB, so that the encoder finds matches on two threads: text, runs, noise and text again.
+python3 -c 'import random, sys
+r = random.Random(7)
+words = [("v%d" % i) * (1 + i % 4) for i in range(5000)]
+text = " ".join(r.choice(words) for _ in range(500000)).encode()
+sys.stdout.buffer.write(text + bytes(1500000) + bytes(r.getrandbits(8) for _ in range(700000)) + text[:2000000])' >"$WORK/in/large"
 : >"$WORK/in/empty"
 printf 'x' >"$WORK/in/one"
 

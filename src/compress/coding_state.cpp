@@ -56,6 +56,21 @@ uint32_t TCodingState::InputSumSoFar() const {
   return sum;
 }
 
+void ReadSourceBytes(TCodingState& s, uint8_t* to, int want, int& got) {
+  while (got < want) {
+    if (s.InPos == s.InEnd) {
+      const uint8_t b = s.RefillSource();
+      if (s.EndOfSource) break;
+      to[got++] = b;
+      continue;
+    }
+    const int n = static_cast<int>(std::min<int64_t>(want - got, s.InEnd - s.InPos));
+    std::memcpy(to + got, s.InPos, static_cast<size_t>(n));
+    s.InPos += n;
+    got += n;
+  }
+}
+
 uint8_t TCodingState::RefillSource() {
   // The block in InBuf is used up: its bytes now count in InputSum.
   InputSum += InBlockSum;

@@ -92,6 +92,10 @@ inline uint8_t ReadSourceByte(TCodingState& s) {
   return s.RefillSource();
 }
 
+// Copies up to want source bytes through the byte I/O into to, counting them in got (also
+// when a read raises); fewer only at the end of the source.
+void ReadSourceBytes(TCodingState& s, uint8_t* to, int want, int& got);
+
 // Appends one byte to the target; raises EUnableToCompress past the output limit.
 inline void WriteTargetByte(TCodingState& s, uint8_t b) {
   if (s.OutPos != s.OutStop) [[likely]] {

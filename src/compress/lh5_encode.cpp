@@ -6,6 +6,7 @@
 #include "compress/lh5.h"
 #include "compress/lh5_huffman.h"
 #include "compress/lh5_match.h"
+#include "compress/lh5_split_matches.h"
 
 namespace wendrix {
 namespace {
@@ -232,12 +233,37 @@ inline void PutSymbol(TCodingState& s, LH5Tables& t, unsigned c, unsigned d) {
   }
 }
 
+void FinishStream(TCodingState& s, LH5Tables& t) {
+  SendBlock(s, t);
+  TLH5BitWriter out(s, t);
+  out.PutBits(kLH5EndPadBits, 0);
+  out.FlushBytes();
+}
+
+// The tokens as the single-finder loop below chooses them, from the matches of each position.
+void EncodeFromMatches(TCodingState& s, LH5Tables& t, TLH5SplitMatches& matches) {
+  uint32_t found = matches.Take();
+  for (int64_t cur = 0; matches.Before(cur);) {
+    const int lastLen = static_cast<int>(found >> 16);
+    const unsigned lastDistance = found & 0xFFFF;
+    found = matches.Take();
+    if (lastLen < static_cast<int>(found >> 16) || lastLen < kLH5MinMatch) {
+      PutSymbol(s, t, matches.ByteAt(cur), 0);
+      ++cur;
+    } else {
+      PutSymbol(s, t, static_cast<unsigned>(lastLen + kLH5LengthBias), (lastDistance - 1) & kLH5WindowMask);
+      for (int k = lastLen - 1; k > 0; --k) found = matches.Take();
+      cur += lastLen;
+    }
+  }
+  FinishStream(s, t);
+}
+
 }  // namespace
 
 void LH5Encode(TCodingState& State) {
   TLH5TablesGuard guard(State, /*ForEncoder=*/true);
   LH5Tables& t = *State.LH5;
-  TLH5MatchFinder finder(State, t);
   std::memset(t.CharFreq.get(), 0, kLH5CharCount * sizeof(uint16_t));
   std::memset(t.PosFreq, 0, sizeof t.PosFreq);
   t.SymBuf[0] = 0;
@@ -246,6 +272,14 @@ void LH5Encode(TCodingState& State) {
   t.FlagPos = 0;
   t.BitBuf = 0;
   t.BitCount = 0;
+  if (LH5SplitWorthIt(State)) {
+    TLH5SplitMatches matches(State, t);
+    if (matches.Begin()) {
+      if (matches.Before(0)) EncodeFromMatches(State, t, matches);  // else empty: no output at all
+      return;
+    }
+  }
+  TLH5MatchFinder finder(State, t);
   if (!finder.Start()) return;  // an empty source gives no output at all
   const uint8_t* text = t.Window.get();
   while (t.Remaining > 0) {
@@ -263,10 +297,7 @@ void LH5Encode(TCodingState& State) {
       if (t.Remaining < t.MatchLen) t.MatchLen = t.Remaining;
     }
   }
-  SendBlock(State, t);
-  TLH5BitWriter out(State, t);
-  out.PutBits(kLH5EndPadBits, 0);
-  out.FlushBytes();
+  FinishStream(State, t);
 }
 
 }  // namespace wendrix

@@ -46,7 +46,22 @@ inline int CommonLength(const uint8_t* a, const uint8_t* b, int from, int limit)
 }  // namespace
 
 TLH5MatchFinder::TLH5MatchFinder(TCodingState& s, LH5Tables& t)
-    : s_(s), t_(t), text_(t.Window.get()), nodes_(t.Nodes.get()), heads_(t.ChildHeads.get()) {}
+    : s_(&s), feed_(nullptr), t_(t), text_(t.Window.get()), nodes_(t.Nodes.get()), heads_(t.ChildHeads.get()) {}
+
+TLH5MatchFinder::TLH5MatchFinder(LH5Tables& t, TLH5MemoryFeed& feed)
+    : s_(nullptr), feed_(&feed), t_(t), text_(t.Window.get()), nodes_(t.Nodes.get()), heads_(t.ChildHeads.get()) {}
+
+int TLH5MemoryFeed::Take(uint8_t* to, int want) {
+  const int n = static_cast<int>(std::min<int64_t>(want, End - Next));
+  for (int done = 0; done < n;) {
+    const int64_t at = (Next + done) & Mask;
+    const int run = static_cast<int>(std::min<int64_t>(n - done, Mask + 1 - at));
+    std::memcpy(to + done, Ring + at, static_cast<size_t>(run));
+    done += run;
+  }
+  Next += n;
+  return n;
+}
 
 void TLH5MatchFinder::InitMatchTree() {
   for (unsigned r = kRootBase; r < kRootBase + 256; ++r) {
@@ -66,21 +81,30 @@ bool TLH5MatchFinder::Start() {
   InitMatchTree();
   t_.CurPos = kLH5FirstPos;
   t_.Remaining = 0;
+  if (feed_) {
+    // As below: bytes past the end are spaces, and the source has ended only if it fell short.
+    const int want = kLH5TextSize - kLH5FirstPos;
+    t_.Remaining = feed_->Take(text_ + kLH5FirstPos, want);
+    if (t_.Remaining < want) {
+      std::memset(text_ + kLH5FirstPos + t_.Remaining, kLH5InitialWindowByte, static_cast<size_t>(want - t_.Remaining));
+      feed_->EndOfSource = true;
+    }
+  }
   // All 8,192 reads are made even past the end, as the byte I/O's counters expect; bytes past
   // the end are spaces.
-  for (int j = kLH5FirstPos; j < kLH5TextSize;) {
-    if (!s_.EndOfSource) {
-      const int run = static_cast<int>(std::min<std::ptrdiff_t>(s_.InEnd - s_.InPos, kLH5TextSize - j));
+  for (int j = feed_ ? kLH5TextSize : kLH5FirstPos; j < kLH5TextSize;) {
+    if (!s_->EndOfSource) {
+      const int run = static_cast<int>(std::min<std::ptrdiff_t>(s_->InEnd - s_->InPos, kLH5TextSize - j));
       if (run > 0) {
-        std::memcpy(text_ + j, s_.InPos, static_cast<size_t>(run));
-        s_.InPos += run;
+        std::memcpy(text_ + j, s_->InPos, static_cast<size_t>(run));
+        s_->InPos += run;
         j += run;
         t_.Remaining += run;
         continue;
       }
     }
-    const uint8_t b = ReadSourceByte(s_);
-    if (s_.EndOfSource) {
+    const uint8_t b = ReadSourceByte(*s_);
+    if (s_->EndOfSource) {
       text_[j] = kLH5InitialWindowByte;
     } else {
       text_[j] = b;
@@ -268,24 +292,89 @@ void TLH5MatchFinder::Slide() {
   std::memmove(text_, text_ + kLH5WindowSize, kLH5TextSize - kLH5WindowSize);
   // Bytes past the end keep what the text held; the failed read's 0 is stored, not counted.
   int i = kLH5FirstPos;
-  if (s_.EndOfSource) {
-    text_[i] = ReadSourceByte(s_);
+  if (feed_) {
+    // As below: the failed read's 0 is stored where the source ended.
+    if (feed_->EndOfSource) {
+      text_[i] = 0;
+    } else {
+      const int want = kLH5TextSize - i;
+      const int got = feed_->Take(text_ + i, want);
+      i += got;
+      if (got < want) {
+        text_[i] = 0;
+        feed_->EndOfSource = true;
+      }
+    }
+  } else if (s_->EndOfSource) {
+    text_[i] = ReadSourceByte(*s_);
   } else {
     while (i < kLH5TextSize) {
-      const int run = static_cast<int>(std::min<std::ptrdiff_t>(s_.InEnd - s_.InPos, kLH5TextSize - i));
+      const int run = static_cast<int>(std::min<std::ptrdiff_t>(s_->InEnd - s_->InPos, kLH5TextSize - i));
       if (run > 0) {
-        std::memcpy(text_ + i, s_.InPos, static_cast<size_t>(run));
-        s_.InPos += run;
+        std::memcpy(text_ + i, s_->InPos, static_cast<size_t>(run));
+        s_->InPos += run;
         i += run;
         continue;
       }
-      text_[i] = ReadSourceByte(s_);
-      if (s_.EndOfSource) break;
+      text_[i] = ReadSourceByte(*s_);
+      if (s_->EndOfSource) break;
       ++i;
     }
   }
   t_.Remaining += i - kLH5FirstPos;
   t_.CurPos = kLH5WindowSize;
+}
+
+void TLH5MatchFinder::Save(TLH5FinderSnapshot& to) const {
+  std::memcpy(to.Nodes.get(), nodes_, kLH5NodeCount * sizeof(TLH5Node));
+  std::memcpy(to.Text.get(), text_, kLH5TextSize);
+  to.CurPos = t_.CurPos;
+  to.MatchPos = t_.MatchPos;
+  to.MatchLen = t_.MatchLen;
+  to.Remaining = t_.Remaining;
+  to.EndOfSource = feed_ ? feed_->EndOfSource : s_->EndOfSource;
+}
+
+bool TLH5MatchFinder::SameState(const TLH5FinderSnapshot& other) const {
+  const bool endOfSource = feed_ ? feed_->EndOfSource : s_->EndOfSource;
+  if (t_.CurPos != other.CurPos || t_.MatchPos != other.MatchPos || t_.MatchLen != other.MatchLen ||
+      t_.Remaining != other.Remaining || endOfSource != other.EndOfSource ||
+      std::memcmp(text_, other.Text.get(), kLH5TextSize) != 0)
+    return false;
+  const TLH5Node* const b = other.Nodes.get();
+  for (unsigned r = kRootBase; r < kRootBase + 256; ++r) {
+    if (nodes_[r].Pos != b[r].Pos || nodes_[r].ChildCount != b[r].ChildCount) return false;
+  }
+  // Internal nodes are matched up from the leaves: each one met is paired with the node in
+  // the same place of the other tree, and must agree with it and stay paired with it only.
+  std::unique_ptr<uint16_t[]> mine(new uint16_t[kLastInternalNode + 1]());
+  std::unique_ptr<uint16_t[]> theirs(new uint16_t[kLastInternalNode + 1]());
+  for (unsigned leaf = kLeafBase; leaf < kLeafBase + kLH5WindowSize; ++leaf) {
+    unsigned x = nodes_[leaf].Parent;
+    unsigned y = b[leaf].Parent;
+    if (x == 0 || y == 0) {
+      // Out of the tree, replaced by the newer string that Next names.
+      if (x != y || nodes_[leaf].Next != b[leaf].Next) return false;
+      continue;
+    }
+    for (;;) {
+      if (x >= kRootBase || y >= kRootBase) {
+        if (x != y) return false;  // different roots, or a root against an internal node
+        break;
+      }
+      if (mine[x] != 0 || theirs[y] != 0) {
+        if (mine[x] != y || theirs[y] != x) return false;
+        break;  // the rest of the way up is checked
+      }
+      mine[x] = static_cast<uint16_t>(y);
+      theirs[y] = static_cast<uint16_t>(x);
+      if (nodes_[x].Level != b[y].Level || nodes_[x].Pos != b[y].Pos || nodes_[x].ChildCount != b[y].ChildCount)
+        return false;
+      x = nodes_[x].Parent;
+      y = b[y].Parent;
+    }
+  }
+  return true;
 }
 
 void TLH5MatchFinder::AdvancePosition() {

@@ -153,23 +153,6 @@ class TreeWorker {
   LzhMatchFinder finder_;
 };
 
-// Copies up to want source bytes through the byte I/O into to, counting them in got (also
-// when a read raises); fewer only at the end of the source.
-void ReadSourceBytes(TCodingState& s, uint8_t* to, int want, int& got) {
-  while (got < want) {
-    if (s.InPos == s.InEnd) {
-      const uint8_t b = s.RefillSource();
-      if (s.EndOfSource) break;
-      to[got++] = b;
-      continue;
-    }
-    const int n = static_cast<int>(std::min<int64_t>(want - got, s.InEnd - s.InPos));
-    std::memcpy(to + got, s.InPos, static_cast<size_t>(n));
-    s.InPos += n;
-    got += n;
-  }
-}
-
 // Stops and joins the workers on every way out, exceptions included.
 class WorkerGuard {
  public:
