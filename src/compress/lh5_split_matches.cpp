@@ -54,7 +54,7 @@ bool LH5SplitWorthIt(const TCodingState& s) {
 }
 
 TLH5SplitMatches::TLH5SplitMatches(TCodingState& s, LH5Tables& t, const TLH5SplitLayout& layout)
-    : s_(s), t_(t), layout_(layout) {}
+    : s_(s), t_(t), layout_(layout), ownStretch_(layout.OwnStretch) {}
 
 TLH5SplitMatches::~TLH5SplitMatches() {
   if (!thread_.joinable()) return;
@@ -133,10 +133,12 @@ void TLH5SplitMatches::SetBoundary() {
   } else if (swapped_) {
     boundary_ = end_;
   } else {
-    // The worker's matches so far; at least one more than the encoder has taken.
+    // The worker's matches so far, at least one more than the encoder has taken; and a look
+    // now and then whether the worker has ended, so that it gets its next stretch at once.
     std::unique_lock lock(mutex_);
+    if (found_ <= next_) callerWaited_ = true;
     changed_.wait(lock, [this] { return found_ > next_; });
-    boundary_ = found_;
+    boundary_ = std::min(found_, next_ + kCheckEvery);
   }
   if (raiseAt_ >= next_ && raiseAt_ < boundary_) boundary_ = raiseAt_;
 }
@@ -170,6 +172,11 @@ void TLH5SplitMatches::EnterWorkersStretch() {
   inWorkers_ = true;
   swapped_ = false;
   readyTurn_ = jobTurn_;
+  {
+    std::lock_guard lock(mutex_);
+    if (jobDone_) workerWaited_ = true;
+    if (!startSaved_) callerWaited_ = true;
+  }
   WaitFor(startSaved_);
   if (finder_->SameState(snapshots_[0])) return;  // the worker's matches are taken as it finds them
 
@@ -206,8 +213,17 @@ void TLH5SplitMatches::TakeOverWorkersFinder() {
 }
 
 void TLH5SplitMatches::PlanNext(int64_t from) {
-  ReadAhead(from + layout_.OwnStretch + layout_.WorkerStretch + kLookAhead);
-  const int64_t start = from + layout_.OwnStretch;
+  // The caller's thread also codes every token, and the two cores need not be equally fast:
+  // its next stretch shrinks when the worker had ended before the caller came to the
+  // worker's matches, and grows when the caller had to wait for them.
+  if (from != 0) {
+    const int64_t step = std::max<int64_t>(kLH5WindowSize, layout_.OwnStretch / 8 / kLH5WindowSize * kLH5WindowSize);
+    if (workerWaited_ && !callerWaited_) ownStretch_ = std::max(ownStretch_ - step, step);
+    if (callerWaited_ && !workerWaited_) ownStretch_ = std::min(ownStretch_ + step, layout_.OwnStretch);
+  }
+  workerWaited_ = callerWaited_ = false;
+  ReadAhead(from + ownStretch_ + layout_.WorkerStretch + kLookAhead);
+  const int64_t start = from + ownStretch_;
   if (start < LastPositionEnd()) {
     PostJob(start);
     nextSplit_ = start;

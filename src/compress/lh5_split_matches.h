@@ -25,10 +25,11 @@
 
 namespace wendrix {
 
-// How the positions are shared out: the caller's finder takes OwnStretch positions, then the
-// worker's WorkerStretch, and so on; the worker's finder starts WarmUp positions before its
-// stretch and saves its state every Checkpoint positions. All are whole windows, so that both
-// finders keep a position at the same place of their text, and WarmUp at least two.
+// How the positions are shared out: the caller's finder takes up to OwnStretch positions, then
+// the worker's WorkerStretch, and so on; the worker's finder starts WarmUp positions before
+// its stretch and saves its state every Checkpoint positions. All are whole windows, so that
+// both finders keep a position at the same place of their text, and WarmUp at least two, so
+// that the text before the position is the source's in both.
 struct TLH5SplitLayout {
   int64_t OwnStretch = int64_t{1} << 20;
   int64_t WorkerStretch = int64_t{1} << 20;
@@ -122,6 +123,9 @@ class TLH5SplitMatches {
   int64_t split_ = 0;
   int64_t end_ = 0;
   int64_t boundary_ = 0;
+  int64_t ownStretch_;     // the caller's next stretch, up to layout_.OwnStretch
+  bool workerWaited_ = false;  // in this round: the worker had ended before the caller came
+  bool callerWaited_ = false;  // the caller waited for the worker's matches
   int64_t nextSplit_ = 0;  // the stretch given to the worker next, [nextSplit_, nextEnd_)
   int64_t nextEnd_ = 0;
   std::unique_ptr<uint32_t[]> worker_[2];
