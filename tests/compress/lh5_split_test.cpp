@@ -80,10 +80,6 @@ TEST(LH5SplitMatches, TakesTheMatchesOfOneFinder) {
   EXPECT_GT(refound, 0) << "no case took the way where the worker's finder starts apart";
 }
 
-Outcome Compress(const Bytes& source, bool split, bool unlimited, int failReadAt = 0) {
-  return test::Compress(kMethodLH5, source, split, unlimited, failReadAt);
-}
-
 TEST(LH5Split, CodesTheSameBytesAsOneFinder) {
   if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: one finder codes everything";
   constexpr size_t kMiB = size_t{1} << 20;
@@ -95,11 +91,7 @@ TEST(LH5Split, CodesTheSameBytesAsOneFinder) {
       {"text whose last stretch is the worker's, 2 bytes", Text(2, 9 * kMiB + 1)},
       {"text, runs and noise", Concat({Text(3, 2 * kMiB), Bytes(3 * kMiB / 2, 0), Noise(4, kMiB / 2), Text(5, 2 * kMiB + 77)})},
   };
-  for (const auto& c : cases) {
-    const Outcome split = Compress(c.source, true, true);
-    ExpectSame(split, Compress(c.source, false, true), c.label);
-    EXPECT_EQ(Decode(kMethodLH5, split.written, static_cast<int32_t>(c.source.size())).bytes, c.source) << c.label;
-  }
+  for (const auto& c : cases) ExpectSplitCodesAsPlain(kMethodLH5, c.source, c.label);
 }
 
 TEST(LH5Split, ErrorsComeAtTheSamePointOfTheOutput) {
@@ -108,24 +100,14 @@ TEST(LH5Split, ErrorsComeAtTheSamePointOfTheOutput) {
   const Bytes noise = Noise(12, 4300000);
   // Reads are of 8 KB: the first fills the finder's first window, the second comes at its
   // first slide, the others as the position moves on through both finders' stretches.
-  const struct {
-    std::string label;
-    const Bytes& source;
-    bool unlimited;
-    int failReadAt;
-  } cases[] = {
+  ExpectSameErrors(kMethodLH5, {
       {"noise over the limit", noise, false, 0},
       {"text, first read fails", text, true, 1},
       {"text, read 2 fails", text, true, 2},
       {"text, read 200 fails", text, true, 200},
       {"text, read 300 fails", text, true, 300},
       {"text, read 561 fails", text, true, 561},
-  };
-  for (const auto& c : cases) {
-    const Outcome plain = Compress(c.source, false, c.unlimited, c.failReadAt);
-    ASSERT_FALSE(plain.error.empty()) << c.label;
-    ExpectSame(Compress(c.source, true, c.unlimited, c.failReadAt), plain, c.label);
-  }
+  });
 }
 
 }  // namespace

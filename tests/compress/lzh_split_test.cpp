@@ -11,10 +11,6 @@
 namespace wendrix::test {
 namespace {
 
-Outcome Compress(const Bytes& source, bool split, bool unlimited, int failReadAt = 0) {
-  return test::Compress(kMethodLzh, source, split, unlimited, failReadAt);
-}
-
 TEST(LzhSplit, CodesTheSameBytesAsThePlainLoop) {
   if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: the plain loop codes everything";
   const struct {
@@ -33,11 +29,7 @@ TEST(LzhSplit, CodesTheSameBytesAsThePlainLoop) {
       {"runs between text and noise", Concat({Text(7, 90000), Bytes(70000, ' '), Noise(8, 50000), Bytes(5000, 'x'),
                                              Text(7, 90000), Bytes(59, 0), Text(9, 1000)})},
   };
-  for (const auto& c : cases) {
-    const Outcome split = Compress(c.source, true, true);
-    ExpectSame(split, Compress(c.source, false, true), c.label);
-    EXPECT_EQ(Decode(kMethodLzh, split.written, static_cast<int32_t>(c.source.size())).bytes, c.source) << c.label;
-  }
+  for (const auto& c : cases) ExpectSplitCodesAsPlain(kMethodLzh, c.source, c.label);
 }
 
 TEST(LzhSplit, ErrorsComeAtTheSamePointOfTheOutput) {
@@ -46,12 +38,7 @@ TEST(LzhSplit, ErrorsComeAtTheSamePointOfTheOutput) {
   const Bytes noise = Noise(12, 300000);
   // Noise grows past the output limit of its own size; a read can fail before, at or after
   // the point where the plain loop would reach the limit, or where the workers run ahead.
-  const struct {
-    std::string label;
-    const Bytes& source;
-    bool unlimited;
-    int failReadAt;
-  } cases[] = {
+  ExpectSameErrors(kMethodLzh, {
       {"noise over the limit", noise, false, 0},
       {"noise, first read fails", noise, false, 1},
       {"noise, read 3 fails", noise, false, 3},
@@ -60,12 +47,7 @@ TEST(LzhSplit, ErrorsComeAtTheSamePointOfTheOutput) {
       {"text, read 2 fails", text, true, 2},
       {"text, read 31 fails", text, true, 31},
       {"text, read 70 fails", text, true, 70},
-  };
-  for (const auto& c : cases) {
-    const Outcome plain = Compress(c.source, false, c.unlimited, c.failReadAt);
-    ASSERT_FALSE(plain.error.empty()) << c.label;
-    ExpectSame(Compress(c.source, true, c.unlimited, c.failReadAt), plain, c.label);
-  }
+  });
 }
 
 }  // namespace

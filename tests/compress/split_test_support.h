@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -87,6 +88,30 @@ inline void ExpectSame(const Outcome& split, const Outcome& plain, const std::st
   EXPECT_TRUE(split.written == plain.written) << label << ": target bytes differ";
   EXPECT_EQ(split.checksum, plain.checksum) << label;
   EXPECT_EQ(split.result, plain.result) << label;
+}
+
+// Codes source both ways: the same outcome, and the threaded path's bytes expand to source.
+inline void ExpectSplitCodesAsPlain(uint8_t method, const Bytes& source, const std::string& label) {
+  const Outcome split = Compress(method, source, true, true);
+  ExpectSame(split, Compress(method, source, false, true), label);
+  EXPECT_EQ(Decode(method, split.written, static_cast<int32_t>(source.size())).bytes, source) << label;
+}
+
+struct ErrorCase {
+  std::string label;
+  const Bytes& source;
+  bool unlimited;  // false: the output limit applies
+  int failReadAt;  // the read that raises, 0 for none
+};
+
+// Each case fails on the caller's thread alone, and fails the same way, at the same point of
+// the output, with threads.
+inline void ExpectSameErrors(uint8_t method, std::initializer_list<ErrorCase> cases) {
+  for (const ErrorCase& c : cases) {
+    const Outcome plain = Compress(method, c.source, false, c.unlimited, c.failReadAt);
+    ASSERT_FALSE(plain.error.empty()) << c.label;
+    ExpectSame(Compress(method, c.source, true, c.unlimited, c.failReadAt), plain, c.label);
+  }
 }
 
 }  // namespace wendrix::test
