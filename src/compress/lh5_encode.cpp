@@ -252,7 +252,9 @@ void EncodeFromMatches(TCodingState& s, LH5Tables& t, TLH5SplitMatches& matches)
       ++cur;
     } else {
       PutSymbol(s, t, static_cast<unsigned>(lastLen + kLH5LengthBias), (lastDistance - 1) & kLH5WindowMask);
-      for (int k = lastLen - 1; k > 0; --k) found = matches.Take();
+      // As below, only the last of the positions passed over is cut to the source.
+      for (int k = lastLen - 1; k > 1; --k) matches.Take(/*cut=*/false);
+      found = matches.Take();
       cur += lastLen;
     }
   }
@@ -287,14 +289,14 @@ void LH5Encode(TCodingState& State) {
     const int lastLen = t.MatchLen;
     const int lastPos = t.MatchPos;
     finder.AdvancePosition();
-    if (t.Remaining < t.MatchLen) t.MatchLen = t.Remaining;
+    CutMatchToSource(t);
     if (lastLen < t.MatchLen || lastLen < kLH5MinMatch) {
       PutSymbol(State, t, text[t.CurPos - 1], 0);
     } else {
       PutSymbol(State, t, static_cast<unsigned>(lastLen + kLH5LengthBias),
                 static_cast<unsigned>(t.CurPos - lastPos - 2) & kLH5WindowMask);
       for (int k = lastLen - 1; k > 0; --k) finder.AdvancePosition();
-      if (t.Remaining < t.MatchLen) t.MatchLen = t.Remaining;
+      CutMatchToSource(t);
     }
   }
   FinishStream(State, t);

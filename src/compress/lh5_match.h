@@ -29,6 +29,12 @@ struct TLH5MemoryFeed {
   int Take(uint8_t* to, int want);
 };
 
+// The encoder cuts a match to what is left of the source after the finder moves; it matters
+// only in the last kLH5MaxMatch positions, where the text past the end may seem to match.
+inline void CutMatchToSource(LH5Tables& t) {
+  if (t.Remaining < t.MatchLen) t.MatchLen = t.Remaining;
+}
+
 // What a finder's next matches depend on, copied at one position (see SameState).
 struct TLH5FinderSnapshot {
   std::unique_ptr<TLH5Node[]> Nodes{new TLH5Node[kLH5NodeCount]};

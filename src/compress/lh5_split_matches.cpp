@@ -17,27 +17,18 @@ constexpr int64_t kLeastSplitSource = 4 << 20;
 constexpr int64_t kFirstSlide = kLH5SlidePos - kLH5FirstPos;
 constexpr int64_t kCheckEvery = kLH5WindowSize;
 
-inline void CutToSource(LH5Tables& t) {
-  if (t.Remaining < t.MatchLen) t.MatchLen = t.Remaining;
-}
-
 // Records the matches of [start, end) from a finder standing at start, then moves it on to
-// end if asked. stop(p), called every so often, hears that the matches before p are recorded
-// and tells whether to give up; returns false if it did.
+// end. stop(p), called every so often, hears that the matches before p are recorded and tells
+// whether to give up; returns false if it did. Only for positions whose match is never cut.
 template <class Stop>
-bool FindStretch(TLH5MatchFinder& finder, LH5Tables& t, int64_t start, int64_t end, bool advanceIntoEnd,
-                 uint32_t* out, Stop stop) {
+bool FindStretch(TLH5MatchFinder& finder, LH5Tables& t, int64_t start, int64_t end, uint32_t* out, Stop stop) {
   out[0] = TLH5SplitMatches::Record(t);
   for (int64_t p = start + 1; p < end; ++p) {
     if ((p - start) % kCheckEvery == 0 && stop(p)) return false;
     finder.AdvancePosition();
-    CutToSource(t);
     out[p - start] = TLH5SplitMatches::Record(t);
   }
-  if (advanceIntoEnd) {
-    finder.AdvancePosition();
-    CutToSource(t);
-  }
+  finder.AdvancePosition();
   return true;
 }
 
@@ -166,7 +157,6 @@ bool TLH5SplitMatches::JobDone() {
 void TLH5SplitMatches::EnterWorkersStretch() {
   if (standsAt_ < split_) {
     finder_->AdvancePosition();
-    CutToSource(t_);
     standsAt_ = split_;
   }
   inWorkers_ = true;
@@ -188,7 +178,7 @@ void TLH5SplitMatches::EnterWorkersStretch() {
   bool same = false;
   for (int64_t at = split_; !same && at < end_;) {
     const int64_t next = std::min(at + layout_.Checkpoint, end_);
-    FindStretch(*finder_, t_, at, next, next < LastPositionEnd(), out + (at - split_), [](int64_t) { return false; });
+    FindStretch(*finder_, t_, at, next, out + (at - split_), [](int64_t) { return false; });
     at = next;
     same = at < end_ && finder_->SameState(snapshots_[(at - split_) / layout_.Checkpoint]);
   }
@@ -224,21 +214,20 @@ void TLH5SplitMatches::PlanNext(int64_t from) {
   workerWaited_ = callerWaited_ = false;
   ReadAhead(from + ownStretch_ + layout_.WorkerStretch + kLookAhead);
   const int64_t start = from + ownStretch_;
-  if (start < LastPositionEnd()) {
-    PostJob(start);
+  if (start < WorkerLimit()) {
     nextSplit_ = start;
-    nextEnd_ = job_.End;
+    nextEnd_ = std::min(start + layout_.WorkerStretch, WorkerLimit());
+    PostJob(nextSplit_, nextEnd_);
   } else {
     nextSplit_ = nextEnd_ = LastPositionEnd();
   }
 }
 
-void TLH5SplitMatches::PostJob(int64_t start) {
-  const int64_t end = std::min(start + layout_.WorkerStretch, LastPositionEnd());
+void TLH5SplitMatches::PostJob(int64_t start, int64_t end) {
   jobTurn_ ^= 1;
   {
     std::lock_guard lock(mutex_);
-    job_ = {start, end, end < LastPositionEnd(), worker_[jobTurn_].get()};
+    job_ = {start, end, worker_[jobTurn_].get()};
     spareFeed_ = {ring_.get(), ringMask_, start - layout_.WarmUp, readEnd_, false};
     jobPosted_ = true;
     startSaved_ = jobDone_ = false;
@@ -290,7 +279,6 @@ void TLH5SplitMatches::RunWorker() {
     for (int64_t p = job.Start - layout_.WarmUp + 1; going && p <= job.Start; ++p) {
       if (p % kCheckEvery == 0 && report(job.Start)) going = false;
       finder.AdvancePosition();
-      CutToSource(spare_);
     }
     for (int64_t at = job.Start; going && at < job.End;) {
       finder.Save(snapshots_[(at - job.Start) / layout_.Checkpoint]);
@@ -302,9 +290,7 @@ void TLH5SplitMatches::RunWorker() {
         changed_.notify_all();
       }
       const int64_t next = std::min(at + layout_.Checkpoint, job.End);
-      going = FindStretch(finder, spare_, at, next, next < job.End || job.AdvanceIntoEnd, job.Out + (at - job.Start),
-                          report) &&
-              !report(next);
+      going = FindStretch(finder, spare_, at, next, job.Out + (at - job.Start), report) && !report(next);
       at = next;
     }
     {

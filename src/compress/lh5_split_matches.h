@@ -55,14 +55,17 @@ class TLH5SplitMatches {
   // the thread cannot be started.
   bool Begin();
   // The next position's match, from position 0 on: its length << 16 | its distance back
-  // (mod the window). Raises a read error where the single finder would have met it.
-  uint32_t Take() {
+  // (mod the window). Raises a read error where the single finder would have met it. cut:
+  // whether the encoder cuts this match to the source (not for the positions it passes over
+  // inside a match but the last); the worker's stretches end kLH5MaxMatch positions before the
+  // source does, so the choice counts only on the caller's finder.
+  uint32_t Take(bool cut = true) {
     if (next_ == boundary_) [[unlikely]] Cross();
     const int64_t p = next_++;
     if (p < split_) {
       if (p > standsAt_) {
         finder_->AdvancePosition();
-        if (t_.Remaining < t_.MatchLen) t_.MatchLen = t_.Remaining;
+        if (cut) CutMatchToSource(t_);
         standsAt_ = p;
       }
       return Record(t_);
@@ -82,12 +85,13 @@ class TLH5SplitMatches {
  private:
   struct Job {
     int64_t Start = 0;
-    int64_t End = 0;
-    bool AdvanceIntoEnd = false;
+    int64_t End = 0;  // the worker's finder ends there, the caller's stretch starts
     uint32_t* Out = nullptr;
   };
 
   int64_t LastPositionEnd() const { return ended_ ? size_ + 1 : INT64_MAX; }
+  // Where the worker's stretches stop: before the positions whose match may be cut.
+  int64_t WorkerLimit() const { return ended_ ? size_ - kLH5MaxMatch : INT64_MAX; }
   void ReadAhead(int64_t upTo);
   void SetBoundary();
   void Cross();
@@ -95,7 +99,7 @@ class TLH5SplitMatches {
   void TakeOverWorkersFinder();
   bool JobDone();
   void PlanNext(int64_t from);
-  void PostJob(int64_t start);
+  void PostJob(int64_t start, int64_t end);
   void WaitFor(const bool& flag);
   void SwapFinders();
   void RunWorker();

@@ -28,8 +28,12 @@ struct Reading {
   TLH5TablesGuard tables{state, /*forEncoder=*/true};
 };
 
+// Whether a position's match is cut to the source: not for some, as for the positions the
+// encoder passes over inside a match.
+bool CutAt(int64_t p) { return p % 3 != 1; }
+
 // Each position's match as the encoder's own loop sees it: one finder, moved one position at
-// a time, the length cut to what is left.
+// a time, the length cut to what is left where CutAt says.
 std::vector<uint32_t> SingleFinderMatches(const Bytes& source) {
   Reading in(source);
   LH5Tables& t = *in.state.LH5;
@@ -39,7 +43,7 @@ std::vector<uint32_t> SingleFinderMatches(const Bytes& source) {
   out.push_back(TLH5SplitMatches::Record(t));
   for (size_t p = 1; p <= source.size(); ++p) {
     finder.AdvancePosition();
-    if (t.Remaining < t.MatchLen) t.MatchLen = t.Remaining;
+    if (CutAt(static_cast<int64_t>(p))) CutMatchToSource(t);
     out.push_back(TLH5SplitMatches::Record(t));
   }
   return out;
@@ -54,9 +58,9 @@ TEST(LH5SplitMatches, TakesTheMatchesOfOneFinder) {
     std::string label;
     Bytes source;
   } cases[] = {
-      {"text ending in the caller's stretch", Text(1, 5 * round + 10000)},
-      {"text ending in the worker's stretch", Text(2, 5 * round + 30000)},
-      {"text ending at a worker's stretch", Text(3, 5 * round + layout.OwnStretch)},
+      {"text, five rounds and 10,000 bytes", Text(1, 5 * round + 10000)},
+      {"text, five rounds and 30,000 bytes", Text(2, 5 * round + 30000)},
+      {"text, five rounds and a caller's stretch", Text(3, 5 * round + layout.OwnStretch)},
       {"runs, noise and repeats", Concat({Text(4, 70000), Bytes(90000, 0), Noise(5, 40000), Text(4, 70000),
                                           Bytes(30000, 'x'), Text(6, 120000)})},
       {"shorter than the caller's first stretch", Text(7, 9000)},
@@ -70,7 +74,7 @@ TEST(LH5SplitMatches, TakesTheMatchesOfOneFinder) {
     const int64_t size = static_cast<int64_t>(c.source.size());
     for (int64_t p = 0; p <= size; ++p) {
       ASSERT_EQ(matches.Before(p), p < size) << c.label << " at " << p;
-      ASSERT_EQ(matches.Take(), want[p]) << c.label << " at " << p;
+      ASSERT_EQ(matches.Take(CutAt(p)), want[p]) << c.label << " at " << p;
       if (p < size) {
         ASSERT_EQ(matches.ByteAt(p), c.source[p]) << c.label << " at " << p;
       }
@@ -88,7 +92,7 @@ TEST(LH5Split, CodesTheSameBytesAsOneFinder) {
     Bytes source;
   } cases[] = {
       {"text at the least size for two finders", Text(1, 4 * kMiB)},
-      {"text whose last stretch is the worker's, 2 bytes", Text(2, 9 * kMiB + 1)},
+      {"text of 9 MB and a byte", Text(2, 9 * kMiB + 1)},
       {"text, runs and noise", Concat({Text(3, 2 * kMiB), Bytes(3 * kMiB / 2, 0), Noise(4, kMiB / 2), Text(5, 2 * kMiB + 77)})},
   };
   for (const auto& c : cases) ExpectSplitCodesAsPlain(kMethodLH5, c.source, c.label);
