@@ -10,6 +10,7 @@
 #include "unwend/console.h"
 #include "unwend/core/command_line.h"
 #include "unwend/core/install_log.h"
+#include "unwend/core/log_places.h"
 #include "unwend/core/removal.h"
 #include "unwend/core/removal_texts.h"
 #include "unwend/log_file.h"
@@ -39,18 +40,24 @@ class TUninstaller {
       win::Application().SetTitle(kAppTitle);
     }
     if (!line_.error.empty()) return Refuse(line_.error);
+    // The places are fixed before the log is read: a folder swapped for a link later is found.
+    const TInstallPlaces places = InstallPlaces(line_.logPath, {ShellFolder("Desktop"), ShellFolder("SendTo"),
+                                                               ShellFolder("Programs")});
+    system_.SetPlaces(places);
     std::string text;
     std::string error;
     if (!ReadLogFile(line_.logPath, text, error)) return Refuse(UnreadableLogText(line_.logPath, error));
-    const TInstallLog log = ReadInstallLog(text);
+    const TInstallLog log = ReadConfinedLog(text, places);
     if (!log.Usable()) return Refuse(UnusableLogText(line_.logPath, DescribeProblems(log)));
-    const std::string programs =
-        win::ReadRegistryString(HKEY_CURRENT_USER, kShellFoldersKey, "Programs").value_or(std::string());
-    plan_ = PlanRemoval(log, line_.logPath, programs);
+    plan_ = PlanRemoval(log, line_.logPath, places.links.programs);
     return line_.quiet ? RunQuiet() : RunWithWindow();
   }
 
  private:
+  static std::string ShellFolder(const char* name) {
+    return win::ReadRegistryString(HKEY_CURRENT_USER, kShellFoldersKey, name).value_or(std::string());
+  }
+
   int Refuse(const std::string& message) {
     if (line_.quiet) ConsoleLine(message);
     else win::MessageDlg(message, win::TMsgDlgType::mtError, win::mbOK);

@@ -1,5 +1,6 @@
 #include "unwend/windows_system.h"
 
+#include "unwend/no_follow_files_win32.h"
 #include "win32/handles.h"
 #include "win32/registry.h"
 
@@ -28,9 +29,13 @@ bool TWindowsSystem::FileExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+TWindowsSystem::TWindowsSystem() : files_(std::make_unique<TWin32NoFollowFiles>()) {}
+TWindowsSystem::~TWindowsSystem() = default;
+
+void TWindowsSystem::SetPlaces(const TInstallPlaces& places) { confined_ = std::make_unique<TConfinedFiles>(*files_, places); }
+
 std::string TWindowsSystem::RemoveFile(const std::string& path) {
-  if (DeleteFileA(path.c_str())) return {};
-  return SystemErrorText(GetLastError());
+  return confined_ ? confined_->RemoveFile(path) : std::string("no place of the installation is known");
 }
 
 bool TWindowsSystem::FolderExists(const std::string& path) {
@@ -38,8 +43,12 @@ bool TWindowsSystem::FolderExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// RemoveDirectory refuses a folder that is not empty, which is what keeps a user's files.
-bool TWindowsSystem::RemoveEmptyFolder(const std::string& path) { return RemoveDirectoryA(path.c_str()) != 0; }
+// Only an empty folder goes, which is what keeps a user's files.
+bool TWindowsSystem::RemoveEmptyFolder(const std::string& path) { return RemoveFolder(path).empty(); }
+
+std::string TWindowsSystem::RemoveFolder(const std::string& path) {
+  return confined_ ? confined_->RemoveFolder(path) : std::string("no place of the installation is known");
+}
 
 std::optional<std::string> TWindowsSystem::ReadString(TRegRoot root, const std::string& key, const std::string& name) {
   return win::ReadRegistryString(RootKey(root), key, name);

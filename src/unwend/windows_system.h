@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "unwend/core/removal.h"
@@ -12,16 +13,28 @@ namespace wendrix::unwend {
 // The system's message for an error code, without its line end.
 std::string SystemErrorText(DWORD error);
 
+class TWin32NoFollowFiles;
+
 class TWindowsSystem : public TRemovalSystem {
  public:
+  TWindowsSystem();
+  ~TWindowsSystem() override;
+  // Files and folders are deleted only within these places, never through a link.
+  void SetPlaces(const TInstallPlaces& places);
+
   bool FileExists(const std::string& path) override;
   std::string RemoveFile(const std::string& path) override;
   bool FolderExists(const std::string& path) override;
   bool RemoveEmptyFolder(const std::string& path) override;
+  std::string RemoveFolder(const std::string& path) override;
   std::optional<std::string> ReadString(TRegRoot root, const std::string& key, const std::string& name) override;
   std::string WriteString(TRegRoot root, const std::string& key, const std::string& name,
                           const std::string& data) override;
   std::string DeleteKey(TRegRoot root, const std::string& key) override;
+
+ private:
+  std::unique_ptr<TWin32NoFollowFiles> files_;
+  std::unique_ptr<TConfinedFiles> confined_;
 };
 
 }  // namespace wendrix::unwend

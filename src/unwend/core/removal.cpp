@@ -124,8 +124,9 @@ class TRemoval {
   void RemoveFolder(const std::string& path) {
     Step(path);
     if (!system_.FolderExists(path)) return;
-    if (system_.RemoveEmptyFolder(path)) report_.removed.push_back(path);
-    else report_.kept.push_back({path, "the folder is not empty"});
+    std::string reason = system_.RemoveFolder(path);
+    if (reason.empty()) report_.removed.push_back(path);
+    else report_.kept.push_back({path, std::move(reason)});
   }
 
   void DeleteKey(TRegRoot root, const std::string& key) {

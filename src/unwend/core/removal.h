@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/core/install_registry_names.h"
+#include "unwend/core/confined_removal.h"
 #include "unwend/core/install_log.h"
 
 namespace wendrix::unwend {
@@ -48,6 +49,10 @@ class TRemovalSystem {
   virtual bool FolderExists(const std::string& path) = 0;
   // Removes the folder only when it is empty; false otherwise.
   virtual bool RemoveEmptyFolder(const std::string& path) = 0;
+  // Removes the folder only when it is empty: empty when removed, else why it stays.
+  virtual std::string RemoveFolder(const std::string& path) {
+    return RemoveEmptyFolder(path) ? std::string() : std::string(kFolderNotEmpty);
+  }
   // A string value of an existing key (name "" for the default value); nothing when missing.
   virtual std::optional<std::string> ReadString(TRegRoot root, const std::string& key, const std::string& name) = 0;
   // Empty when written, else the system's reason. Writes only to an existing key.
