@@ -49,10 +49,11 @@ bool Missing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERR
 
 TOpenedEntry TWin32NoFollowFiles::Open(const std::wstring& path, bool toDelete, bool followLink, bool checkParent) {
   TOpenedEntry entry;
-  // Folders on the way share reading only: while they are open nobody can rename, delete or
-  // rewrite them.
+  // Folders on the way do not share deletion: while they are open nobody can rename or delete
+  // them, so the real path each had when opened stays its path; one made a link meanwhile
+  // shows in the real path of what is opened below it.
   const DWORD access = FILE_READ_ATTRIBUTES | SYNCHRONIZE | (toDelete ? DELETE : 0);
-  const DWORD share = toDelete ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : FILE_SHARE_READ;
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | (toDelete ? FILE_SHARE_DELETE : 0);
   const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
   HANDLE handle = CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {

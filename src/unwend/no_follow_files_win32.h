@@ -1,6 +1,7 @@
 // The walk of the confined removal on Windows: handles opened with FILE_FLAG_OPEN_REPARSE_POINT,
-// checked on the handle (attributes, and the real path the system gives for it), kept open
-// without sharing write or delete access, and the deletion through the entry's own handle.
+// checked on the handle (attributes, and the real path the system gives for it, which must lie
+// directly in the folder opened before), kept open without sharing deletion, and the deletion
+// through the entry's own handle.
 #pragma once
 #include <windows.h>
 

@@ -1,8 +1,9 @@
 // Deleting a file or an empty folder that the install log names without ever passing through
 // a link (junction, symbolic link, mount point). The walk goes from the line's place down one
 // name at a time; each folder on the way is opened without following it, checked on that
-// handle and kept open, so that nobody can rename it, delete it or swap it for a link until
-// the deletion, which goes through the handle of the entry itself.
+// handle and kept open, so that nobody can rename or delete it until the deletion, which goes
+// through the handle of the entry itself; what each handle really leads to is checked against
+// the folder opened before it, so that a folder made a link meanwhile is found.
 #pragma once
 #include <string>
 #include <string_view>
