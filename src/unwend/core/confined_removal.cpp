@@ -97,7 +97,7 @@ TConfinedResult RemoveConfinedFile(TNoFollowFiles& files, std::string_view place
   if (!entry) return result;
   // Where a link does not show as one, what the handle leads to is not ours to delete.
   if (entry->elsewhere) return Refused("it is a link to another place; it was not followed");
-  if (entry->folder && !entry->link) return Missing();
+  if (entry->folder && !entry->link) return Failed("it is a folder, not a file");
   return Delete(files);
 }
 
@@ -114,7 +114,7 @@ TConfinedResult RemoveConfinedFolder(TNoFollowFiles& files, std::string_view pla
     entry = *found;
   }
   if (entry.link || entry.elsewhere) return Refused("it is a link; it was not entered");
-  if (!entry.folder) return Missing();
+  if (!entry.folder) return Failed("it is a file, not a folder");
   return Delete(files);
 }
 
