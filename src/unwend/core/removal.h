@@ -44,7 +44,7 @@ class TRemovalSystem {
  public:
   virtual ~TRemovalSystem() = default;
   virtual bool FileExists(const std::string& path) = 0;  // a file, not a folder
-  // Empty when deleted, else the system's reason.
+  // Empty when deleted, else why not (the system's reason, or a link that was not followed).
   virtual std::string RemoveFile(const std::string& path) = 0;
   virtual bool FolderExists(const std::string& path) = 0;
   // Removes the folder only when it is empty; false otherwise.
