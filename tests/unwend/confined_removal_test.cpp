@@ -36,7 +36,7 @@ class TFakeFiles : public TNoFollowFiles {
 
   void AddFolder(const std::string& path) {
     for (std::string folder = Key(path); folder.size() > 3; folder = ParentFolder(folder))
-      if (!nodes.count(folder)) nodes[folder] = {.folder = true};
+      if (!nodes.count(folder)) nodes[folder] = {.folder = true, .target = {}, .showsAsLink = true};
   }
   void AddFile(const std::string& path) {
     AddFolder(ParentFolder(path));
@@ -56,7 +56,8 @@ class TFakeFiles : public TNoFollowFiles {
     while (start <= key.size()) {
       std::size_t end = key.find('\\', start);
       if (end == std::string::npos) end = key.size();
-      real += "\\" + key.substr(start, end - start);
+      real += '\\';
+      real.append(key, start, end - start);
       const auto node = nodes.find(real);
       if (node != nodes.end() && !node->second.target.empty() && (end < key.size() || followLast))
         real = node->second.target;
