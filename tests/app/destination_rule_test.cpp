@@ -73,17 +73,17 @@ TEST(DestinationRuleTest, RefusedFormsNameTheFolderAndTheReason) {
       {"\\Apps\\Wendrix", "The folder \\Apps\\Wendrix cannot be used: it is not a full path, as it names no drive."},
       {"C:Apps", "The folder C:Apps cannot be used: it is not a full path but depends on the current folder of drive C:."},
       {"d:", "The folder d: cannot be used: it is not a full path but depends on the current folder of drive D:."},
-      {"C:\\", "The folder C:\\ cannot be used: it is the root of drive C:; choose a folder of its own inside it, such "
+      {"C:\\", "The folder C:\\ cannot be used: it is the root of drive C:. Choose a folder of its own inside it, such "
                "as C:\\Wendrix."},
-      {"d:/", "The folder D:\\ cannot be used: it is the root of drive D:; choose a folder of its own inside it, such "
+      {"d:/", "The folder D:\\ cannot be used: it is the root of drive D:. Choose a folder of its own inside it, such "
               "as D:\\Wendrix."},
-      {"C:\\A\\..\\..", "The folder C:\\ (given as C:\\A\\..\\..) cannot be used: it is the root of drive C:; choose a "
+      {"C:\\A\\..\\..", "The folder C:\\ (given as C:\\A\\..\\..) cannot be used: it is the root of drive C:. Choose a "
                         "folder of its own inside it, such as C:\\Wendrix."},
       {"\\\\server\\share", "The folder \\\\server\\share cannot be used: it is the root of the share "
-                            "\\\\server\\share; choose a folder of its own inside it, such as "
+                            "\\\\server\\share. Choose a folder of its own inside it, such as "
                             "\\\\server\\share\\Wendrix."},
       {"\\\\server\\share\\", "The folder \\\\server\\share cannot be used: it is the root of the share "
-                              "\\\\server\\share; choose a folder of its own inside it, such as "
+                              "\\\\server\\share. Choose a folder of its own inside it, such as "
                               "\\\\server\\share\\Wendrix."},
       {"\\\\server", "The folder \\\\server cannot be used: it names no share (a share is given as \\\\server\\share)."},
       {"\\\\server\\\\share", "The folder \\\\server\\\\share cannot be used: it names no share (a share is given as "
@@ -98,12 +98,12 @@ TEST(DestinationRuleTest, RefusedFormsNameTheFolderAndTheReason) {
        "The folder C:\\windows\\system32\\Wendrix cannot be used: it lies inside the Windows folder C:\\windows."},
       {"C:\\Apps\\..\\Windows\\.\\Fonts", "The folder C:\\Windows\\Fonts (given as C:\\Apps\\..\\Windows\\.\\Fonts) "
                                           "cannot be used: it lies inside the Windows folder C:\\windows."},
-      {"C:\\Program Files", "The folder C:\\Program Files cannot be used: it is the Program Files folder itself; choose "
+      {"C:\\Program Files", "The folder C:\\Program Files cannot be used: it is the Program Files folder itself. Choose "
                             "a folder of its own inside it, such as C:\\Program Files\\Wendrix."},
       {"C:\\program files (x86)\\", "The folder C:\\program files (x86) cannot be used: it is the Program Files (x86) "
-                                    "folder itself; choose a folder of its own inside it, such as C:\\program files "
+                                    "folder itself. Choose a folder of its own inside it, such as C:\\program files "
                                     "(x86)\\Wendrix."},
-      {"C:\\ProgramData", "The folder C:\\ProgramData cannot be used: it is the ProgramData folder itself; choose a "
+      {"C:\\ProgramData", "The folder C:\\ProgramData cannot be used: it is the ProgramData folder itself. Choose a "
                           "folder of its own inside it, such as C:\\ProgramData\\Wendrix."},
       {"C:\\Apps\\a<b", "The folder C:\\Apps\\a<b cannot be used: the character < is not allowed in a folder's name."},
       {"C:\\Apps\\what?", "The folder C:\\Apps\\what? cannot be used: the character ? is not allowed in a folder's "

@@ -26,7 +26,7 @@ std::string Refusal(const std::string& shown, const std::string& reason) {
 }
 
 std::string OwnFolderHint(const TDestinationPath& path, const TDestinationNeeds& needs) {
-  return Cat({"; choose a folder of its own inside it, such as ", Joined(path.Full(), needs.programName)});
+  return Cat({". Choose a folder of its own inside it, such as ", Joined(path.Full(), needs.programName)});
 }
 
 // The folder as resolved, and as typed when resolving changed more than separators and case.
