@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/console.h"
 #include "app/copy_form.h"
 #include "app/core/setup_command_line.h"
 #include "app/main_form.h"
@@ -37,7 +38,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   wendrix::TSetupCommandLine commandLine;
   try {
     commandLine = wendrix::ParseSetupCommandLine(std::vector<std::string>(__argv + 1, __argv + __argc));
-  } catch (const wendrix::ESetupCommandLineError&) {
+  } catch (const wendrix::ESetupCommandLineError& error) {
+    wendrix::ConsoleLine(error.what());
     return wendrix::kQuietExitBadCommandLine;
   }
   // The shell link writer needs COM on this thread.

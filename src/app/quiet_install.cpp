@@ -5,8 +5,10 @@
 #include <exception>
 #include <string>
 
+#include "app/console.h"
 #include "app/core/default_destination.h"
 #include "app/core/installation.h"
+#include "app/destination_machine.h"
 #include "app/install_system.h"
 #include "app/main_form.h"
 #include "app/setup_resource.h"
@@ -52,14 +54,23 @@ int RunQuietInstall(const TSetupCommandLine& commandLine) {
     const std::string destination = commandLine.destination
                                         ? *commandLine.destination
                                         : DefaultDestination(GetProgramFilesDir(), setup.TargetPath);
-    CreateDirectories(destination);
     TStringList archiveFiles;
     TQuietView view;
     TWindowsInstallSystem system;
     TInstallation installation(setup, TheWindowsDir(), view, system, archiveFiles);
-    return installation.Run(destination, commandLine.backup) == TInstallOutcome::Installed ? kQuietExitInstalled
-                                                                                           : kQuietExitFailed;
-  } catch (const std::exception&) {
+    // Checked before anything is made. A folder holding other files is taken all the same:
+    // scripts rely on that, and the uninstaller removes only what the log names.
+    const TDestinationCheck check =
+        CheckDestination(destination, TWindowsDestinationMachine(), installation.DestinationNeeds());
+    if (!check.Accepted()) {
+      ConsoleLine(check.refusal);
+      return commandLine.destination ? kQuietExitBadCommandLine : kQuietExitFailed;
+    }
+    CreateDirectories(check.folder);
+    return installation.Run(check.folder, commandLine.backup) == TInstallOutcome::Installed ? kQuietExitInstalled
+                                                                                            : kQuietExitFailed;
+  } catch (const std::exception& error) {
+    ConsoleLine(error.what());
     return kQuietExitFailed;
   }
 }

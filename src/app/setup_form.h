@@ -3,10 +3,13 @@
 // form only provides its windows and the answers of its boxes.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/core/destination_gate.h"
 #include "app/core/installation.h"
 #include "app/core/wizard_flow.h"
+#include "app/destination_machine.h"
 #include "app/install_system.h"
 #include "gradient/vuzi_zadedara.h"
 #include "shell/browse_dlg.h"
@@ -19,7 +22,7 @@ namespace wendrix {
 
 class TfrmMain;
 
-class TfrmSetup : public win::TForm, private TWizardWindow {
+class TfrmSetup : public win::TForm, private TWizardWindow, private TDestinationDialogs {
  public:
   // Created hidden, owned by the background window, whose CurrentPage it drives and whose
   // configuration it reads.
@@ -88,13 +91,19 @@ class TfrmSetup : public win::TForm, private TWizardWindow {
   std::string Destination() const override;
   bool RunProgramChecked() const override;
   bool ReadmeChecked() const override;
+  // Also the destination check's question.
   TConfirmAnswer Confirm(const std::string& text) override;
   void StartProgram(const std::string& program, const std::string& arguments) override;
   void Terminate() override;
 
+  // The destination rule on Next; the label then shows the folder in its full form.
+  std::optional<std::string> AdmitDestination(const std::string& destination);
+  void ShowError(const std::string& text) override;
+
   TfrmMain& mainForm_;
   TWizardFlow flow_;
   TWindowsInstallSystem installSystem_;
+  TWindowsDestinationMachine destinationMachine_;
   // The copy, registry and shortcut steps; made with the wizard, run by Next on the destination.
   std::unique_ptr<TInstallation> installation_;
 };

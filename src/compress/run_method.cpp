@@ -12,12 +12,12 @@ namespace wendrix {
 namespace {
 
 void RunRoutine(TCodingState& s, uint8_t method, TCodingMode mode, int32_t Destsize) {
-  const bool expand = mode == TCodingMode::Expand;
+  if (method == kMethodStore) return StoreCopy(s);
+  if (mode != TCodingMode::Expand) return CompressWithMethod(s, method);
   switch (method) {
-    case kMethodStore: StoreCopy(s); break;
-    case kMethodRle: expand ? RleExpand(s) : RleCompress(s); break;
-    case kMethodLzh: expand ? LzhExpand(s, Destsize) : LzhCompress(s); break;
-    case kMethodLH5: expand ? LH5Decode(s, Destsize) : LH5Encode(s); break;
+    case kMethodRle: RleExpand(s); break;
+    case kMethodLzh: LzhExpand(s, Destsize); break;
+    case kMethodLH5: LH5Decode(s, Destsize); break;
     default: break;  // the custom method runs through the component's handlers
   }
 }

@@ -23,6 +23,11 @@ int32_t RunMethod(TCodingState& state, TStream* Dest, TStream* Source, int32_t S
                   uint8_t method, int32_t& checksum, TCodingMode mode, bool unscramble, int32_t key,
                   const TShowProgressEvent& progress, bool unlimitedOutput = false);
 
+// The compressing routine of RLE, LZH or LH5 (nothing for another method). In a file of its
+// own, run_method_compress.cpp: a program that only expands links a definition of its own
+// instead and so carries none of the encoders.
+void CompressWithMethod(TCodingState& state, uint8_t method);
+
 // The store method, both directions: a byte-for-byte copy of the source.
 void StoreCopy(TCodingState& state);
 

@@ -168,6 +168,23 @@ TEST_F(InstallationTest, FreshInstallWritesTheProductAndALogLineByLine) {
   }
 }
 
+// The destination rule's limits come from the archive: its longest name below the backup
+// folder (the uninstaller, which goes elsewhere, aside) and the log and data files.
+TEST_F(InstallationTest, DestinationNeedsMeasureWhatGoesBelowTheDestination) {
+  TInstallation installation(setup, windowsDir, view, *system, archiveFiles);
+  const TDestinationNeeds needs = installation.DestinationNeeds();
+  EXPECT_EQ(needs.programName, "Wendrix");
+  EXPECT_EQ(needs.longestFile, "Backup\\whatsnew.txt");
+  EXPECT_EQ(needs.longestFolderName, 6u);  // "Backup"
+  EXPECT_FALSE(fs::exists(root_ + "/Program Files/Wendrix/install.log")) << "measuring wrote the log";
+
+  setup.Uninstaller = "a-much-longer-uninstaller-name.exe";
+  setup.DataFiles.push_back("settings\\profiles.dat");
+  TInstallation renamed(setup, windowsDir, view, *system, archiveFiles);
+  EXPECT_EQ(renamed.DestinationNeeds().longestFile, "settings\\profiles.dat");
+  EXPECT_EQ(renamed.DestinationNeeds().longestFolderName, 8u);  // "settings"
+}
+
 TEST_F(InstallationTest, ProgressRunsFromZeroToHundredForEachFile) {
   view.answers = {TConfirmAnswer::No};
   ASSERT_EQ(Install(), TInstallOutcome::Installed);

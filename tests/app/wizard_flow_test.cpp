@@ -5,6 +5,7 @@
 
 #include <array>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,54 @@ TEST_F(WizardFlowTest, EmptyDestinationFailsAndStaysOnThePage) {
   EXPECT_TRUE(window.wizardVisible);
   EXPECT_TRUE(window.nextEnabled);
   EXPECT_TRUE(dirs.created.empty());
+}
+
+// The destination check comes first: a refusal keeps the page with nothing asked or made; an
+// admitted folder (in its full form) is the one asked about, created and installed into.
+TEST_F(WizardFlowTest, DestinationCheckRunsBeforeAnythingIsAskedOrMade) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> admitted;
+    std::vector<TConfirmAnswer> answers;
+    std::vector<std::string> questions;
+    std::vector<std::string> created;
+    std::string destDir;
+  };
+  const std::vector<Case> cases = {
+      {"refused", std::nullopt, {}, {}, {}, ""},
+      {"resolved", "D:\\B", {TConfirmAnswer::Yes, TConfirmAnswer::No},
+       {CreationQuestion("D:\\B"), kBackupQuestion}, {"D:\\B"}, "D:\\B\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    currentPage = wpWelcome;
+    window = TFakeWizardWindow();
+    window.destination = "D:\\A\\..\\..\\B";
+    dirs = TFakeDirectories{"D:\\"};
+    window.answers.assign(c.answers.begin(), c.answers.end());
+    ReachDestination();
+    std::vector<std::string> checked;
+    flow->onCheckDestination = [&](const std::string& destination) {
+      checked.push_back(destination);
+      return c.admitted;
+    };
+    bool installed = false;
+    flow->onInstall = [&] {
+      installed = true;
+      return true;
+    };
+
+    flow->Next();
+
+    EXPECT_EQ(checked, std::vector<std::string>{"D:\\A\\..\\..\\B"});
+    EXPECT_EQ(window.questions, c.questions);
+    EXPECT_EQ(dirs.created, c.created);
+    EXPECT_EQ(flow->DestDir(), c.destDir);
+    EXPECT_EQ(installed, c.admitted.has_value());
+    EXPECT_EQ(currentPage, c.admitted ? wpFinish : wpDestination);
+    EXPECT_TRUE(window.wizardVisible);
+    if (!c.admitted) ExpectOnlyPage(wpDestination);
+  }
 }
 
 TEST_F(WizardFlowTest, InstallHookRunsHiddenWithTheAnswersSet) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/core/destination_rule.h"
 #include "app/core/install_log.h"
 #include "app/core/install_registry_names.h"
 #include "app/core/wizard_flow.h"
@@ -91,6 +92,11 @@ class TInstallation {
   // Errors raise with what was being done and the system's text; what was done stays done, the
   // log holds the lines written so far, and the copy dialog stays up.
   TInstallOutcome Run(const std::string& dirName, bool backupFiles);
+
+  // What the installation puts below a destination (its longest file and folder paths, the
+  // backups, the log and the data files included), read from the archive; for the
+  // destination rule, before anything is written.
+  TDestinationNeeds DestinationNeeds();
 
   // The engine's callbacks.
   void CompCheckFile(std::string& filepath, TCProcessMode mode);

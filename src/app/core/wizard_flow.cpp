@@ -55,7 +55,12 @@ void TWizardFlow::LeaveAccount() {
 }
 
 void TWizardFlow::LeaveDestination() {
-  const std::string destination = window_.Destination();
+  std::string destination = window_.Destination();
+  if (onCheckDestination) {
+    std::optional<std::string> admitted = onCheckDestination(destination);
+    if (!admitted) return;
+    destination = std::move(*admitted);
+  }
   if (!directories_.DirectoryExists(destination)) {
     if (window_.Confirm(CreationQuestion(destination)) != TConfirmAnswer::Yes) return;
     // Whether the levels were made shows later, when the install log cannot be created there.

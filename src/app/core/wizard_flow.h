@@ -3,6 +3,7 @@
 // implements TWizardWindow on the real controls; tests drive the same class with fakes.
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "shell/core/directories.h"
@@ -63,6 +64,11 @@ class TWizardFlow {
   // finish page; false (the user cancelled) leaves the wizard hidden for the program's end.
   // When it throws, the wizard stays hidden and the exception goes on to the caller.
   std::function<bool()> onInstall;
+
+  // Next on the destination page, before anything is asked or made: the folder to install
+  // into (the shown one in its full form), or nothing to keep the page (the user was told why,
+  // or declined). Not set: the destination is taken as shown.
+  std::function<std::optional<std::string>(const std::string& destination)> onCheckDestination;
 
   // Next pressed: one page step on the current page (see the .cpp for the order of things).
   // Throws EInOutError when the user agrees to create an empty destination; the page stays.

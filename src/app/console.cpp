@@ -1,0 +1,41 @@
+#include "app/console.h"
+
+#include <windows.h>
+
+#include "app/utf16.h"
+
+namespace wendrix {
+
+namespace {
+
+// A GUI program has a standard handle only when its output was redirected; otherwise it
+// borrows its parent's console, if there is one.
+HANDLE OutputHandle() {
+  static HANDLE output = [] {
+    HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+    if (handle && handle != INVALID_HANDLE_VALUE) return handle;
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return INVALID_HANDLE_VALUE;
+    return CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                       nullptr);
+  }();
+  return output;
+}
+
+}  // namespace
+
+void ConsoleLine(const std::string& line) {
+  HANDLE output = OutputHandle();
+  if (output == INVALID_HANDLE_VALUE) return;
+  const std::string text = line + "\r\n";
+  DWORD written = 0;
+  DWORD mode = 0;
+  // A console shows UTF-16 whatever its code page; a file or pipe gets the UTF-8 bytes.
+  if (GetConsoleMode(output, &mode)) {
+    const std::wstring wide = Utf16(text);
+    WriteConsoleW(output, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+  } else {
+    WriteFile(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  }
+}
+
+}  // namespace wendrix
