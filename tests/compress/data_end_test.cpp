@@ -14,6 +14,7 @@
 #include "compress/file_system.h"
 #include "compress/run_method.h"
 #include "compress/stream.h"
+#include "support/lha_archive.h"
 
 namespace wendrix::test {
 namespace {
@@ -155,6 +156,27 @@ TEST(DataEnd, AStreamDecodesWhereverItsLastCodeEndsInTheLastByte) {
           << m.id << ", padding " << padding;
     }
   }
+}
+
+TEST(DataEnd, AnotherArchiversStreamsNeedNoBitPastTheirEnd) {
+  // The -lh5- members jlha wrote (tests/data/lha) decode whole, and each fails without its
+  // last byte: that program pads no more than ours.
+  const fs::path dir = fs::path(WENDRIX_SOURCE_DIR) / "tests" / "data" / "lha";
+  int members = 0;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.path().extension() != ".lzh") continue;
+    for (const LhaMember& m : ReadLhaArchive(ReadFileBytes(e.path().string()))) {
+      const std::string what = e.path().filename().string() + ":" + m.name;
+      const auto size = static_cast<int32_t>(m.originalSize);
+      const Decoded whole = DecodeToEnd(kMethodLH5, m.packed, size);
+      EXPECT_FALSE(whole.endedEarly) << what;
+      EXPECT_EQ(whole.bytes.size(), m.originalSize) << what;
+      const Bytes cut(m.packed.begin(), m.packed.end() - 1);
+      EXPECT_TRUE(DecodeToEnd(kMethodLH5, cut, size).endedEarly) << what;
+      ++members;
+    }
+  }
+  EXPECT_GE(members, 5);
 }
 
 TEST(DataEnd, ARecordAskingForFewerBytesStillDecodes) {
