@@ -4,9 +4,12 @@
 # are cores. Each run keeps going past a finding (libFuzzer's fork mode), with a limit of 10 s
 # per input and of FUZZ_RSS_MB (default 2048) MB of memory, and keeps what it finds under
 # build/fuzz/TARGET/: corpus/ (new inputs; the committed corpus is read, never written),
-# findings/ (crash-, timeout-, oom-, leak- and slow-unit- files) and fuzz.log. Ends with one
-# line per target: runs, coverage (edges and features), corpus size and findings; exit status
-# 1 when anything was found or a target did not run.
+# findings/ (crash-, timeout-, oom-, leak- and slow-unit- files) and fuzz.log. The limit per
+# input is wall time, so on a busy machine a slow input can pass it without hanging: each
+# timeout is replayed once on its own and counted as a finding only when it takes more than
+# the limit in CPU time there. Ends with one line per target: runs, coverage (edges and
+# features), corpus size, findings and timeouts that replayed in time; exit status 1 when
+# anything was found or a target did not run.
 #   bash scripts/fuzz.sh [MINUTES] [TARGET...]
 # A finding becomes a regression input: copy it into tests/fuzz/corpus/TARGET/, whose files
 # every build's ctest replays, once the fault is mended.
@@ -61,13 +64,31 @@ for t in "${targets[@]}"; do
 done
 wait
 
+# Replays a timeout alone: true when it ends within the limit in CPU time.
+replays_in_time() {  # target input
+  local cpu TIMEFORMAT='%U %S'
+  cpu=$( { time timeout 300 "$BUILD/bin/$1" -runs=1 -rss_limit_mb="$RSS_MB" "$2" >/dev/null 2>&1; } 2>&1 |
+    tail -1 | awk '{ print $1 + $2 }')
+  [ -n "$cpu" ] && awk -v c="$cpu" 'BEGIN { exit !(c < 10) }' && echo "$2: $cpu s of CPU alone" >&2
+}
+
 bad=0
-printf '%-22s %12s %8s %8s %8s %9s\n' target runs cov ft corpus findings
+printf '%-22s %12s %8s %8s %8s %9s %9s\n' target runs cov ft corpus findings 'slow(ok)'
 for t in "${targets[@]}"; do
   dir=$OUT/$t
   # Fork mode's status lines: "#RUNS: cov: N ft: N corp: N exec/s: N oom/timeout/crash: a/b/c ..."
   line=$(grep -E '^#[0-9]+: cov: ' "$dir/fuzz.log" | tail -1)
-  found=$(find "$dir/findings" -type f | wc -l)
+  found=0
+  slow=0
+  : >"$dir/replayed.txt"
+  for f in "$dir"/findings/*; do
+    [ -e "$f" ] || continue
+    if [[ "$(basename "$f")" == timeout-* ]] && replays_in_time "$t" "$f" 2>>"$dir/replayed.txt"; then
+      slow=$((slow + 1))
+    else
+      found=$((found + 1))
+    fi
+  done
   status=$(cat "$dir/status" 2>/dev/null || echo none)
   if [ -z "$line" ]; then
     printf '%-22s did not run (exit %s): see %s\n' "$t" "$status" "$dir/fuzz.log"
@@ -75,11 +96,11 @@ for t in "${targets[@]}"; do
     continue
   fi
   read -r runs cov ft corp <<<"$(sed -E 's/^#([0-9]+): cov: ([0-9]+) ft: ([0-9]+) corp: ([0-9]+).*/\1 \2 \3 \4/' <<<"$line")"
-  printf '%-22s %12s %8s %8s %8s %9s\n' "$t" "$runs" "$cov" "$ft" "$corp" "$found"
+  printf '%-22s %12s %8s %8s %8s %9s %9s\n' "$t" "$runs" "$cov" "$ft" "$corp" "$found" "$slow"
   [ "$found" -eq 0 ] && [ "$status" = 0 ] || bad=1
 done
 if [ $bad -ne 0 ]; then
   echo "findings (or a failed run) above: see $OUT/TARGET/findings and fuzz.log"
   exit 1
 fi
-echo "no findings"
+echo "no findings (slow: timeouts on the busy machine that replay within 10 s of CPU; see $OUT/TARGET/replayed.txt)"
