@@ -25,9 +25,8 @@ inline uint64_t LoadBigEndian64(const uint8_t* p) {
 // for a byte-at-a-time reader.
 //
 // A byte is pulled only for bits a code is about to take, and the encoder pads only the last
-// byte of a stream, so a valid stream never pulls past its end: doing so raises EDataEndsEarly
-// (a byte-at-a-time reader that keeps 8 bits ahead would have read one zero byte past the end
-// by then, and needs a second one).
+// byte of a stream, so a valid stream never pulls a byte past its end: doing so means a code
+// runs beyond the data, and raises EDataEndsEarly.
 class LzhBitReader {
  public:
   explicit LzhBitReader(TCodingState& state) : s_(state) {}
