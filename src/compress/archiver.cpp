@@ -79,6 +79,10 @@ void TArchiver::ExpandFile(TStream* target, TStream* source, int32_t Sourcesize,
       // A wrong key turns the data into something no decoder can read.
       if (lock > 0) throw EInvalidKey(kMsgInvalidKey);
       throw;
+    } catch (const EDataEndsEarly&) {
+      // or into codes that run past the end of the data.
+      if (lock > 0) throw EInvalidKey(kMsgInvalidKey);
+      throw;
     }
   }
   if (checksum == storedChecksum || (storedChecksum == 0 && method == kMethodStore)) return;

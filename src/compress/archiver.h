@@ -62,6 +62,9 @@ class TArchiver {
   // Stored names that are absolute, carry a drive or climb with ".." raise EUnsafeFileName
   // unless this is set; then a name starting with a backslash is a path of its own.
   bool AllowAbsolutePaths = false;
+  // A file whose expansion fails is deleted instead of left partly written (with its
+  // attributes set), so that nothing that failed looks complete.
+  bool RemoveFailedFiles = false;
   // Threads that expand files ahead of ExpandArchive's walk (1: none). Files, errors and
   // progress calls stay those of one thread, but progress is reported as the walk writes what
   // a worker has already expanded, so a handler that asks to stop (-1) can no longer shorten a

@@ -135,7 +135,10 @@ void TArchiver::ExpandArchive(TStream* archive, TStringList* list) {
       throw;
     } catch (...) {
       target.reset();
-      ApplyFileAttributes(path, r.Attributes);
+      if (RemoveFailedFiles)
+        RemoveFile(path);
+      else
+        ApplyFileAttributes(path, r.Attributes);
       throw;
     }
     SetOpenFileDate(*target, r.FileDate);

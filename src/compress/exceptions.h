@@ -34,6 +34,7 @@ WENDRIX_EXCEPTION(EBadChecksum);
 WENDRIX_EXCEPTION(EInvalidKey);
 WENDRIX_EXCEPTION(ECorruptArchive);
 WENDRIX_EXCEPTION(EUnsafeFileName);
+WENDRIX_EXCEPTION(EDataEndsEarly);
 
 // Platform errors.
 WENDRIX_EXCEPTION(EStreamError);
@@ -55,6 +56,7 @@ inline constexpr const char* kMsgBadChecksum = "Bad checksum during expansion --
 inline constexpr const char* kMsgInvalidKey = "File locked -- valid key required";
 inline constexpr const char* kMsgCorruptArchive = "Corrupt file record in archive";
 inline constexpr const char* kMsgUnsafeFileName = "Unsafe file name in archive: ";
+inline constexpr const char* kMsgDataEndsEarly = "Compressed data ends before the file is complete -- data is damaged";
 
 inline std::string UnrecognizedMethodMessage(const std::string& id) {
   return "Unrecognized compression method: \"" + id + "\" in header";

@@ -10,8 +10,9 @@ namespace wendrix {
 // Expands exactly ExpandedSize bytes, cutting a last match that runs past it (0 reads and
 // writes nothing).
 // Reads only through the coding state's source, taking no byte before a byte-at-a-time reader
-// would; past the end of the source every bit is 0, so a short stream gives wrong bytes that
-// the caller's checksum reports. Raises ELZHBadDecodeTable on code tables the stream cannot
+// would. A code that takes a bit beyond the end of the source (or beyond a refill the progress
+// handler cancelled) raises EDataEndsEarly before its bytes are written: a short or forged
+// stream fails where its data ends. Raises ELZHBadDecodeTable on code tables the stream cannot
 // hold (lengths over 16, an incomplete or overfull code, counts or runs past an alphabet, a
 // code without symbols that is used); never reads or writes outside its tables.
 void LH5Decode(TCodingState& state, int32_t ExpandedSize);

@@ -1,5 +1,7 @@
 #include "compress/lh5_bit_reader.h"
 
+#include "compress/exceptions.h"
+
 namespace wendrix {
 namespace {
 
@@ -16,21 +18,21 @@ TLH5Bits RefillLH5BitsSlow(TCodingState& s, TLH5Bits b) {
     b.avail += 8;
   }
   while (b.avail < TLH5BitReader::kMinBits) {
-    if (b.exhausted) {
-      b.avail = kMaxBufferedBits;  // zeros past the end
-      break;
-    }
+    // Below 16 after the end: the last code took some of the zero bits after the data.
+    if (b.exhausted) throw EDataEndsEarly(kMsgDataEndsEarly);
     s.InPos = b.pos;
     uint8_t byte = ReadSourceByte(s);
-    b.bits |= uint64_t{byte} << (kMaxBufferedBits - b.avail);
-    b.avail += 8;
     b.pos = s.InPos;
     if (s.EndOfSource) {
+      // The data's last bits, then the 16 zero bits a byte-at-a-time reader may hold.
       b.exhausted = true;
       b.end = b.pos;  // a cancelled refill leaves bytes in the buffer that must not be used
-    } else {
-      b.end = s.InEnd;
+      b.avail += TLH5BitReader::kMinBits;
+      break;
     }
+    b.bits |= uint64_t{byte} << (kMaxBufferedBits - b.avail);
+    b.avail += 8;
+    b.end = s.InEnd;
   }
   return b;
 }

@@ -1,5 +1,9 @@
-// The "LH5" decoder's bit reader: most significant bit of each byte first, zero bits once the
-// source has ended.
+// The "LH5" decoder's bit reader: most significant bit of each byte first.
+//
+// Past the end of the source the byte-at-a-time reader sees zero bits, and a valid stream
+// leaves up to 16 of them in its look-ahead when its last code ends on its last bit (the
+// encoder pads only the last byte). So the reader holds exactly 16 zero bits after the data;
+// a code that takes one of them reads beyond the data, and the reader raises EDataEndsEarly.
 //
 // It holds up to 64 bits, taken straight from the coding state's input buffer, but it behaves
 // exactly as a reader that keeps the next 16 bits and fetches one byte through ReadSourceByte
@@ -22,11 +26,12 @@ struct TLH5Bits {
   int avail = 0;      // valid bits, at least 16 between calls
   const uint8_t* pos = nullptr;  // next buffered byte; equals end when none may be taken
   const uint8_t* end = nullptr;
-  bool exhausted = false;  // the source has ended: every further bit is 0
+  bool exhausted = false;  // the source has ended: avail counts its last bits and 16 zero bits
 };
 
 // Tops the registers up to at least 16 bits, calling ReadSourceByte only for bytes that are
-// needed and not yet buffered.
+// needed and not yet buffered. Raises EDataEndsEarly when the source has ended and a code has
+// taken bits beyond it.
 TLH5Bits RefillLH5BitsSlow(TCodingState& s, TLH5Bits b);
 
 inline uint64_t LoadBigEndian64(const uint8_t* p) {
@@ -46,6 +51,7 @@ class TLH5BitReader {
     b_.pos = s.InPos;
     b_.end = s.EndOfSource ? s.InPos : s.InEnd;
     b_.exhausted = s.EndOfSource;
+    if (b_.exhausted) b_.avail = kMinBits;  // the zero bits a reader may hold past the end
   }
 
   // Reads the first 16 bits.

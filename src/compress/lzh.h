@@ -8,10 +8,12 @@
 namespace wendrix {
 
 // Expands exactly Destsize bytes through WriteTargetByte, cutting a match that runs past it;
-// Destsize 0 reads and writes nothing. The stream carries no length of its own. Never raises
-// on damaged input and never reads or writes outside its tables: a damaged stream gives wrong
-// bytes that the caller's checksum reports; a short one reads as zero bits. Only exceptions
-// of the byte I/O (stream errors, the progress handler) leave it, after its tables are freed.
+// Destsize 0 reads and writes nothing. The stream carries no length of its own. Never reads or
+// writes outside its tables: a damaged stream gives wrong bytes that the caller's checksum
+// reports. A code that needs a bit beyond the end of the source (or beyond a refill the
+// progress handler cancelled) raises EDataEndsEarly before its bytes are written, so a short
+// or forged stream fails where its data ends. That and the exceptions of the byte I/O leave it
+// after its tables are freed.
 void LzhExpand(TCodingState& state, int32_t Destsize);
 // Codes the whole source (nothing at all for an empty one); the caller records its size.
 // Raises EUnableToCompress through WriteTargetByte when the output passes the limit; the

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "compress/exceptions.h"
 #include "compress/lzh.h"
 #include "compress/lzh_tables.h"
 
@@ -21,7 +22,11 @@ inline uint64_t LoadBigEndian64(const uint8_t* p) {
 // live and the input block holds 8 more bytes, whole bytes are taken from it directly; near a
 // block's end bytes are pulled one at a time through ReadSourceByte, only when their bits are
 // needed, so refills, progress reports and the end of the source come exactly as they would
-// for a byte-at-a-time reader. A byte read at or after the end of the source counts as zero.
+// for a byte-at-a-time reader.
+//
+// A byte is pulled only for bits a code is about to take, and the encoder pads only the last
+// byte of a stream, so a valid stream never pulls a byte past its end: doing so means a code
+// runs beyond the data, and raises EDataEndsEarly.
 class LzhBitReader {
  public:
   explicit LzhBitReader(TCodingState& state) : s_(state) {}
@@ -61,8 +66,8 @@ class LzhBitReader {
 
  private:
   void PullByte() {
-    uint8_t b = ReadSourceByte(s_);
-    if (s_.EndOfSource) b = 0;
+    const uint8_t b = ReadSourceByte(s_);
+    if (s_.EndOfSource) throw EDataEndsEarly(kMsgDataEndsEarly);
     bits_ |= static_cast<uint64_t>(b) << (56 - count_);
     count_ += 8;
   }

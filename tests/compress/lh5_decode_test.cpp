@@ -102,15 +102,12 @@ TEST(LH5Decode, ExpandsFormsTheEncoderNeverWrites) {
     cases.push_back({"pre-code count over 19", s.bytes(), 1, Bytes{'q'}});
   }
   {
-    BitSink s;  // a block-size field of 0 stands for 65,536 symbols; after it, zero bits read as
-                // a block of 65,536 bytes 0x00
+    BitSink s;  // a block-size field of 0 stands for 65,536 symbols, which cost no bits here
     s.Put(16, 0);
     SinglePreCode(s, 0);
     SingleCharCode(s, 'B');
     SinglePosCode(s, 0);
-    Bytes expected(70000, 0);
-    std::fill_n(expected.begin(), 65536, 'B');
-    cases.push_back({"block size 0", s.bytes(), 70000, expected});
+    cases.push_back({"block size 0", s.bytes(), 65536, Bytes(65536, 'B')});
   }
   {
     BitSink s;  // a position code without symbols is fine while no match needs it
@@ -120,8 +117,6 @@ TEST(LH5Decode, ExpandsFormsTheEncoderNeverWrites) {
     s.Put(4, 1).Put(3, 0);
     cases.push_back({"empty position code, no match", s.bytes(), 3, Bytes(3, 'C')});
   }
-  // A stream cut short reads zero bits: the rest of this block is one literal 0x00.
-  cases.push_back({"truncated stream", FromHex("00 01"), 1, Bytes{0}});
 
   for (const auto& c : cases) {
     Coded out = Decode(kMethodLH5, c.stream, c.expandedSize);
@@ -196,23 +191,28 @@ TEST(LH5Decode, RefusesCodeTablesTheArraysCannotHold) {
 }
 
 TEST(LH5Decode, EveryTruncationOfAStreamEndsCleanly) {
-  // Past the end every bit is 0: each prefix decodes to exactly the size asked for or is
-  // refused as a bad table; nothing else.
+  // Each prefix fails where its data ends, never as a bad table and never with the size asked
+  // for; the whole stream decodes.
   Bytes source;
   for (int i = 0; i < 3000; ++i) source.push_back(static_cast<uint8_t>("lh5 window "[i % 11] + (i % 97 == 0)));
   Coded packed = Encode(kMethodLH5, source, 0, true);
   const auto size = static_cast<int32_t>(source.size());
-  for (size_t n = 0; n <= packed.bytes.size(); ++n) {
+  for (size_t n = 0; n < packed.bytes.size(); ++n) {
     Bytes cut(packed.bytes.begin(), packed.bytes.begin() + static_cast<std::ptrdiff_t>(n));
-    try {
-      Coded out = Decode(kMethodLH5, cut, size);
-      ASSERT_EQ(out.bytes.size(), source.size()) << n;
-      if (n == packed.bytes.size()) {
-        EXPECT_TRUE(out.bytes == source);
-      }
-    } catch (const ELZHBadDecodeTable&) {
-    }
+    EXPECT_THROW(Decode(kMethodLH5, cut, size), EDataEndsEarly) << n;
   }
+  EXPECT_TRUE(Decode(kMethodLH5, packed.bytes, size).bytes == source);
+}
+
+TEST(LH5Decode, ABlockOfCodesWithoutBitsEndsWithTheData) {
+  // Symbols of a one-symbol code cost no bits: the block's 65,536 literals come out, and the
+  // next block header, which lies beyond the data, fails.
+  BitSink s;
+  s.Put(16, 0);
+  SinglePreCode(s, 0);
+  SingleCharCode(s, 'B');
+  SinglePosCode(s, 0);
+  EXPECT_THROW(Decode(kMethodLH5, s.bytes(), 70000), EDataEndsEarly);
 }
 
 TEST(LH5Decode, ARefusedTableLeavesTheBuffersFilledBeforeItWritten) {
@@ -242,8 +242,8 @@ TEST(LH5Decode, ARefusedTableLeavesTheBuffersFilledBeforeItWritten) {
 
 TEST(LH5Decode, ACancelledRefillEndsTheStreamWhereAByteReaderWouldSeeIt) {
   // A progress handler that answers -1 to the second block's refill leaves that block unread
-  // in the buffer with the end of source set: from there on every bit is 0, exactly as if the
-  // stream ended after its first 8192 bytes, although the rest sits in the buffer.
+  // in the buffer with the end of source set: the data ends there, exactly as if the stream
+  // ended after its first 8192 bytes, although the rest sits in the buffer.
   Bytes source(60000, 0);
   uint32_t seed = 1;
   for (auto& b : source) b = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 26);
@@ -256,15 +256,22 @@ TEST(LH5Decode, ACancelledRefillEndsTheStreamWhereAByteReaderWouldSeeIt) {
   TMemoryStream out;
   int calls = 0;
   int32_t checksum = 0;
-  RunMethod(state, &out, &in, static_cast<int32_t>(packed.bytes.size()), size, kMethodLH5, checksum,
-            TCodingMode::Expand, false, 0, [&calls](int32_t& percent) {
-              if (++calls == 3) percent = -1;  // start, first block, second block
-            });
+  EXPECT_THROW(RunMethod(state, &out, &in, static_cast<int32_t>(packed.bytes.size()), size, kMethodLH5, checksum,
+                         TCodingMode::Expand, false, 0,
+                         [&calls](int32_t& percent) {
+                           if (++calls == 3) percent = -1;  // start, first block, second block
+                         }),
+               EDataEndsEarly);
 
   Bytes firstBlock(packed.bytes.begin(), packed.bytes.begin() + 8192);
-  Coded cut = Decode(kMethodLH5, firstBlock, size);
-  EXPECT_TRUE(out.Bytes() == cut.bytes);
-  EXPECT_FALSE(out.Bytes() == source);
+  TCodingState cutState;
+  TReadOnlyMemoryStream cutIn(firstBlock.data(), static_cast<int64_t>(firstBlock.size()));
+  TMemoryStream cutOut;
+  EXPECT_THROW(RunMethod(cutState, &cutOut, &cutIn, 8192, size, kMethodLH5, checksum, TCodingMode::Expand, false, 0,
+                         nullptr),
+               EDataEndsEarly);
+  EXPECT_TRUE(out.Bytes() == cutOut.Bytes());
+  EXPECT_TRUE(std::equal(out.Bytes().begin(), out.Bytes().end(), source.begin()));
 }
 
 }  // namespace

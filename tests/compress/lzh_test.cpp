@@ -271,28 +271,42 @@ TEST(LzhExpand, StopsAtExactlyDestsizeInsideAMatch) {
   }
 }
 
-TEST(LzhExpand, MissingBitsReadAsZeroAtEveryTruncation) {
+TEST(LzhExpand, EveryTruncationEndsWhereItsDataEnds) {
+  // Bits past the end are never made up: each prefix fails, the whole stream decodes.
   const Bytes source = ReadFileBytes("/usr/share/common-licenses/GPL-3");
   const Bytes sample(source.begin(), source.begin() + 3000);
   const Bytes packed = Encode(kMethodLzh, sample, 0, true).bytes;
-  for (size_t cut = 0; cut <= packed.size(); ++cut) {
+  for (size_t cut = 0; cut < packed.size(); ++cut) {
     Bytes truncated(packed.begin(), packed.begin() + static_cast<long>(cut));
-    Bytes padded = truncated;
-    padded.resize(packed.size() + 64, 0);
-    const Bytes out = Decode(kMethodLzh, truncated, static_cast<int32_t>(sample.size())).bytes;
-    ASSERT_EQ(out.size(), sample.size()) << "cut " << cut;
-    ASSERT_EQ(out, Decode(kMethodLzh, padded, static_cast<int32_t>(sample.size())).bytes) << "cut " << cut;
+    ASSERT_THROW(Decode(kMethodLzh, truncated, static_cast<int32_t>(sample.size())), EDataEndsEarly) << "cut " << cut;
   }
+  EXPECT_EQ(Decode(kMethodLzh, packed, static_cast<int32_t>(sample.size())).bytes, sample);
 }
 
-TEST(LzhExpand, GarbageGivesDestsizeBytesAndNothingElse) {
+TEST(LzhExpand, GarbageGivesDestsizeBytesOrEndsWithItsData) {
+  // Every code takes at least one bit and yields at most 60 bytes: garbage yields exactly
+  // Destsize bytes, or, when its bits run out first, fails with fewer (whole blocks only).
   uint32_t seed = 1;
   for (int32_t size : {1, 59, 60, 61, 8192, 100000}) {
     for (size_t length : {size_t{0}, size_t{1}, size_t{7}, size_t{9}, size_t{5000}, size_t{20000}}) {
       const Bytes garbage = Noise(seed++, length);
-      const Coded out = Decode(kMethodLzh, garbage, size);
-      ASSERT_EQ(out.bytes.size(), static_cast<size_t>(size));
-      EXPECT_EQ(static_cast<uint32_t>(out.checksum), ByteSum(out.bytes));
+      TCodingState state;
+      TReadOnlyMemoryStream in(garbage.data(), static_cast<int64_t>(garbage.size()));
+      TMemoryStream out;
+      int32_t checksum = 0;
+      try {
+        RunMethod(state, &out, &in, static_cast<int32_t>(length), size, kMethodLzh, checksum, TCodingMode::Expand,
+                  false, 0, nullptr);
+        ASSERT_EQ(out.Bytes().size(), static_cast<size_t>(size));
+        EXPECT_EQ(static_cast<uint32_t>(checksum), ByteSum(out.Bytes()));
+      } catch (const EDataEndsEarly&) {
+        EXPECT_LT(out.Bytes().size(), static_cast<size_t>(size));
+        EXPECT_EQ(out.Bytes().size() % kIoBufferSize, 0u);
+      }
+      EXPECT_LE(out.Bytes().size(), length * 8 * kLzhMaxMatch);
+      if (length == 0) {
+        EXPECT_TRUE(out.Bytes().empty());
+      }
     }
   }
 }
@@ -364,13 +378,20 @@ TEST(Lzh, CancelledSourceEndsTheStreamWhereTheFirstBlockEnds) {
   const Bytes firstBlock(source.begin(), source.begin() + kIoBufferSize);
   EXPECT_EQ(Decode(kMethodLzh, partial.Bytes(), kIoBufferSize).bytes, firstBlock);
 
-  // Expanding: everything after the first block reads as zero bits.
+  // Expanding: the data ends after the first block, as for a stream cut there.
   TReadOnlyMemoryStream in(packed.data(), static_cast<int64_t>(packed.size()));
   TMemoryStream out;
-  RunMethod(state, &out, &in, static_cast<int32_t>(packed.size()), static_cast<int32_t>(source.size()), kMethodLzh,
-            checksum, TCodingMode::Expand, false, 0, cancelAfterFirstBlock);
+  EXPECT_THROW(RunMethod(state, &out, &in, static_cast<int32_t>(packed.size()), static_cast<int32_t>(source.size()),
+                         kMethodLzh, checksum, TCodingMode::Expand, false, 0, cancelAfterFirstBlock),
+               EDataEndsEarly);
   const Bytes cut(packed.begin(), packed.begin() + kIoBufferSize);
-  EXPECT_EQ(out.Bytes(), Decode(kMethodLzh, cut, static_cast<int32_t>(source.size())).bytes);
+  TReadOnlyMemoryStream cutIn(cut.data(), static_cast<int64_t>(cut.size()));
+  TMemoryStream cutOut;
+  EXPECT_THROW(RunMethod(state, &cutOut, &cutIn, kIoBufferSize, static_cast<int32_t>(source.size()), kMethodLzh,
+                         checksum, TCodingMode::Expand, false, 0, nullptr),
+               EDataEndsEarly);
+  EXPECT_EQ(out.Bytes(), cutOut.Bytes());
+  EXPECT_TRUE(std::equal(out.Bytes().begin(), out.Bytes().end(), source.begin()));
 }
 
 }  // namespace

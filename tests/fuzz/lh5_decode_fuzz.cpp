@@ -1,6 +1,7 @@
-// LH5Decode on arbitrary streams: it must end with exactly the size asked for or with
-// ELZHBadDecodeTable, never touch memory outside its tables, and agree with a plain
-// byte-by-byte replay of its own parse.
+// LH5Decode on arbitrary streams: it must end with exactly the size asked for, with
+// ELZHBadDecodeTable, or with EDataEndsEarly where the parse runs out of data (whole output
+// blocks written before it, never the size asked for), never touch memory outside its tables,
+// and agree with a plain byte-by-byte replay of its own parse.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -67,6 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const ELZHBadDecodeTable&) {
     if (state.LH5 != nullptr) std::abort();  // tables leaked past the exception
     return 0;
+  } catch (const EDataEndsEarly&) {
+    if (state.LH5 != nullptr) std::abort();
+    const size_t written = out.Bytes().size();
+    if (written >= static_cast<size_t>(expandedSize) || written % kIoBufferSize != 0) std::abort();
+    try {
+      Replay(data, size, expandedSize);  // the plain parse runs out at the same point
+    } catch (const EDataEndsEarly&) {
+      return 0;
+    }
+    std::abort();
   }
   if (state.LH5 != nullptr) std::abort();
   const std::vector<uint8_t>& bytes = out.Bytes();

@@ -1,9 +1,12 @@
-// LH5Encode then LH5Decode gives the source back, whatever the source. The first byte tiles the
-// rest up to 16 times, so that short inputs still slide the window and fill blocks.
+// LH5Encode then LH5Decode gives the source back, whatever the source, and the stream without
+// its last byte fails with EDataEndsEarly: the decoder takes every byte the encoder wrote and
+// no bit beyond them. The first byte tiles the rest up to 16 times, so that short inputs still
+// slide the window and fill blocks.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "compress/exceptions.h"
 #include "compress/lh5_tables.h"
 #include "compress/run_method.h"
 #include "compress/stream.h"
@@ -18,8 +21,13 @@ std::vector<uint8_t> Run(const std::vector<uint8_t>& source, TCodingMode mode, i
   TCodingState state;
   TReadOnlyMemoryStream in(source.data(), static_cast<int64_t>(source.size()));
   TMemoryStream out;
-  RunMethod(state, &out, &in, static_cast<int32_t>(source.size()), destSize, kMethodLH5, checksum, mode, false, 0,
-            nullptr, /*unlimitedOutput=*/true);
+  try {
+    RunMethod(state, &out, &in, static_cast<int32_t>(source.size()), destSize, kMethodLH5, checksum, mode, false, 0,
+              nullptr, /*unlimitedOutput=*/true);
+  } catch (...) {
+    if (state.LH5 != nullptr) std::abort();
+    throw;
+  }
   if (state.LH5 != nullptr) std::abort();
   return std::move(out.Bytes());
 }
@@ -39,5 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (source.empty() != packed.empty()) std::abort();
   std::vector<uint8_t> back = Run(packed, TCodingMode::Expand, static_cast<int32_t>(source.size()), expandedSum);
   if (back != source || expandedSum != sourceSum) std::abort();
-  return 0;
+  if (packed.empty()) return 0;
+  packed.pop_back();
+  try {
+    Run(packed, TCodingMode::Expand, static_cast<int32_t>(source.size()), expandedSum);
+  } catch (const EDataEndsEarly&) {
+    return 0;
+  }
+  std::abort();
 }

@@ -1,5 +1,7 @@
-// LzhExpand on any stream: it must produce exactly Destsize bytes, never touch memory outside
-// its tables, and leave no tables behind.
+// LzhExpand on any stream: it must produce exactly Destsize bytes or raise EDataEndsEarly
+// where the stream runs out (or is cancelled), never touch memory outside its tables, and
+// leave no tables behind. Every code takes at least one bit and yields at most 60 bytes, so no
+// stream may write more than 60 bytes per bit of it.
 //
 // Input: three bytes of Destsize (below 256 KB) and one byte with a shift that scales it down,
 // so that most runs are short, and with a report at which the progress handler cancels the
@@ -7,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "compress/exceptions.h"
 #include "compress/lzh_tables.h"
 #include "compress/run_method.h"
 #include "compress/stream.h"
@@ -29,10 +32,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TReadOnlyMemoryStream in(data + kHeader, static_cast<int64_t>(size - kHeader));
   TMemoryStream out;
   int32_t checksum = 0;
-  RunMethod(state, &out, &in, static_cast<int32_t>(size - kHeader), destSize, kMethodLzh, checksum,
-            TCodingMode::Expand, false, 0, progress);
+  bool endedEarly = false;
+  try {
+    RunMethod(state, &out, &in, static_cast<int32_t>(size - kHeader), destSize, kMethodLzh, checksum,
+              TCodingMode::Expand, false, 0, progress);
+  } catch (const EDataEndsEarly&) {
+    endedEarly = true;
+  }
   const size_t produced = out.Bytes().size();
-  if (cancelAtReport == 1) {
+  if (produced > (size - kHeader) * 8 * kLzhMaxMatch) std::abort();
+  if (endedEarly) {
+    // Only whole blocks went out before the error, and never all that was asked for.
+    if (produced % kIoBufferSize != 0 || produced >= static_cast<size_t>(destSize)) std::abort();
+  } else if (cancelAtReport == 1) {
     if (produced != 0) std::abort();  // cancelled before anything was coded
   } else if (produced != static_cast<size_t>(destSize)) {
     std::abort();

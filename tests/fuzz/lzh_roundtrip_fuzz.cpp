@@ -1,9 +1,11 @@
 // Any input compresses (with unlimited output) into a stream that expands back to it, with
-// the same checksum both ways.
+// the same checksum both ways; without its last byte the stream fails with EDataEndsEarly, as
+// the decoder takes every byte the encoder wrote and no bit beyond them.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "compress/exceptions.h"
 #include "compress/run_method.h"
 #include "compress/stream.h"
 
@@ -26,5 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             TCodingMode::Expand, false, 0, nullptr);
   if (out.Bytes().size() != size || (size && std::memcmp(out.Bytes().data(), data, size) != 0)) std::abort();
   if (outputSum != sourceSum) std::abort();
-  return 0;
+  if (stream.empty()) return 0;
+
+  TReadOnlyMemoryStream cut(stream.data(), static_cast<int64_t>(stream.size() - 1));
+  TMemoryStream partial;
+  try {
+    RunMethod(state, &partial, &cut, static_cast<int32_t>(stream.size() - 1), static_cast<int32_t>(size), kMethodLzh,
+              outputSum, TCodingMode::Expand, false, 0, nullptr);
+  } catch (const EDataEndsEarly&) {
+    if (state.Lzh != nullptr) std::abort();
+    return 0;
+  }
+  std::abort();
 }

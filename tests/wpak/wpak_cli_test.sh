@@ -2,7 +2,8 @@
 # wpak as a whole program: archives a tree of real files and reads it back, and meets damaged
 # and hostile archives, bad command lines and keys.
 # Usage: wpak_cli_test.sh WPAK WORKDIR CASE [ARG]
-#   CASE: roundtrip METHOD | damaged | hostile | keys | usage | codec METHOD | cut METHOD | clash
+#   CASE: roundtrip METHOD | damaged | hostile | keys | usage | codec METHOD | cut METHOD | clash |
+#         forged METHOD
 set -uo pipefail
 export LC_ALL=C
 # Under sanitizers a fault must not pass for the exit status 1 of a damaged archive.
@@ -333,6 +334,45 @@ cut_sizes() {
   done
 }
 
+le32() { printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)))"; }
+
+# A forged record: one zero byte of data that claims a billion bytes with checksum 0 (the byte
+# sum of zeros). Its data ends at once, so test and extract fail there, naming the file and the
+# error, and extract leaves no file that could pass for a good one. Then a sound file before a
+# file cut short: the sound one stays, the cut one goes.
+forged() {
+  local method=$1 number
+  case $method in LZH) number=2 ;; LH5) number=4 ;; esac
+  local archive=$WORK/bomb.wpak
+  { printf 'WPAK\x1a%s' "$method"; le32 1000000000; printf '\x01'; le32 0; le32 0
+    printf '\x08\x00'; le32 0x2A63BD60; printf '\x20\x00'; le32 1000000000; le32 1
+    printf "\\x0$number"; le32 0; le32 0; printf 'bomb.bin\x00'; } >"$archive"
+  [ "$(stat -c %s "$archive")" = 55 ] && ok "forged archive of 55 bytes" || fail "forged archive is $(stat -c %s "$archive") bytes"
+  local message="Compressed data ends before the file is complete -- data is damaged"
+  expect_status 1 "test of the forged record" -- timeout 60 "$WPAK" test "$archive"
+  grep -qF "FAILED  bomb.bin: $message" "$WORK/cmd.out" && ok "test reports bomb.bin as failed" ||
+    fail "test output: $(head -c 400 "$WORK/cmd.out")"
+  grep -qF "1 file tested, 1 failed" "$WORK/cmd.out" && ok "test counts it as failed" || fail "test output: $(tail -1 "$WORK/cmd.out")"
+  expect_error_text "$message (file bomb.bin)" "test forged"
+  expect_status 1 "extract of the forged record" -- timeout 60 "$WPAK" extract -C "$WORK/out" "$archive"
+  expect_error_text "$message (file bomb.bin)" "extract forged"
+  [ -z "$(find "$WORK/out" -type f 2>/dev/null)" ] && ok "no file left of the forged record" ||
+    fail "left: $(find "$WORK/out" -type f -printf '%p %s bytes\n')"
+
+  mkdir -p "$WORK/src/pkg"
+  head -c 40000 /usr/share/common-licenses/GPL-3 >"$WORK/src/pkg/a.txt"
+  head -c 40000 /usr/share/common-licenses/GPL-2 >"$WORK/src/pkg/b.txt"
+  "$WPAK" create -m "$method" "$WORK/two.wpak" "$WORK/src/pkg" >/dev/null || fail "create of two files"
+  head -c $(($(stat -c %s "$WORK/two.wpak") - 1)) "$WORK/two.wpak" >"$WORK/cut.wpak"
+  expect_status 1 "extract of an archive whose last file is cut short" -- "$WPAK" extract -C "$WORK/out2" "$WORK/cut.wpak"
+  expect_error_text "$message (file pkg\\b.txt)" "extract cut"
+  cmp -s "$WORK/out2/pkg/a.txt" "$WORK/src/pkg/a.txt" && ok "the sound file before it stays" || fail "a.txt missing or different"
+  [ ! -e "$WORK/out2/pkg/b.txt" ] && ok "the file cut short is removed" || fail "b.txt left behind"
+  expect_status 1 "test of that archive" -- "$WPAK" test "$WORK/cut.wpak"
+  grep -q '^OK      pkg\\a.txt' "$WORK/cmd.out" && grep -qF "FAILED  pkg\\b.txt: $message" "$WORK/cmd.out" &&
+    ok "test reports a.txt OK and b.txt failed" || fail "test output: $(head -c 400 "$WORK/cmd.out")"
+}
+
 # Names that differ only in letter case: the input is refused with both paths named, or with
 # --skip-case-clashes the first in sorted order is kept and each other one named as left out.
 clash() {
@@ -376,6 +416,7 @@ case $CASE in
   codec) codec "$ARG" ;;
   cut) cut_sizes "$ARG" ;;
   clash) clash ;;
+  forged) forged "$ARG" ;;
   *) echo "unknown case $CASE" >&2; exit 2 ;;
 esac
 

@@ -17,6 +17,7 @@ int RunExtract(const Options& options) {
   archiver.MakeDirectories = true;
   archiver.ExceptionOnFileError = true;
   archiver.CheckSpaceBeforeExpand = true;
+  archiver.RemoveFailedFiles = true;  // a file that failed must not pass for a good one
   archiver.ExpandThreads = CodingThreads();  // wpak's progress bar never asks to stop
   archiver.SetTargetPath(options.targetDir);
 
