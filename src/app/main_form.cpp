@@ -7,6 +7,7 @@
 #include "win32/application.h"
 #include "win32/message_dlg.h"
 #include "win32/registry.h"
+#include "win32/wide_text.h"
 
 namespace wendrix {
 
@@ -76,13 +77,13 @@ void TfrmMain::FormCreate() {
   archiveFilesStorage = std::make_unique<TStringList>();
   ArchiveFiles = archiveFilesStorage.get();
 
-  char windowsDir[MAX_PATH] = {};
-  const UINT length = GetWindowsDirectoryA(windowsDir, MAX_PATH);
-  WindowsDir = std::string(windowsDir, length < MAX_PATH ? length : 0) + "\\";
+  wchar_t windowsDir[MAX_PATH] = {};
+  const UINT length = GetWindowsDirectoryW(windowsDir, MAX_PATH);
+  WindowsDir = win::Utf8(std::wstring_view(windowsDir, length < MAX_PATH ? length : 0)) + "\\";
 
   SetBounds(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
   SetupControl.TargetPath = DefaultDestination(GetProgramFilesDir(), SetupControl.TargetPath);
-  PostMessageA(Handle(), kStartWizardMessage, 0, 0);
+  PostMessageW(Handle(), kStartWizardMessage, 0, 0);
 }
 
 void TfrmMain::FormDestroy() {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "compress/exceptions.h"
 #include "compress/lh5.h"
 #include "compress/lzh.h"
 #include "compress/rle.h"
@@ -13,11 +14,21 @@ namespace {
 
 void RunRoutine(TCodingState& s, uint8_t method, TCodingMode mode, int32_t Destsize) {
   const bool expand = mode == TCodingMode::Expand;
+#ifdef WENDRIX_EXPAND_ONLY
+  // The programs that only expand leave the encoders out: the linker keeps whatever is named.
+  if (!expand && method != kMethodStore) throw Exception("This program only expands archives");
+#endif
   switch (method) {
     case kMethodStore: StoreCopy(s); break;
+#ifdef WENDRIX_EXPAND_ONLY
+    case kMethodRle: RleExpand(s); break;
+    case kMethodLzh: LzhExpand(s, Destsize); break;
+    case kMethodLH5: LH5Decode(s, Destsize); break;
+#else
     case kMethodRle: expand ? RleExpand(s) : RleCompress(s); break;
     case kMethodLzh: expand ? LzhExpand(s, Destsize) : LzhCompress(s); break;
     case kMethodLH5: expand ? LH5Decode(s, Destsize) : LH5Encode(s); break;
+#endif
     default: break;  // the custom method runs through the component's handlers
   }
 }

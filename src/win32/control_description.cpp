@@ -90,7 +90,7 @@ void SendControlsDescription(const TWinControl& root, HWND target) {
   data.lpData = const_cast<char*>(description.data());
   // A probe that stopped answering must not hang the program.
   DWORD_PTR ignored = 0;
-  SendMessageTimeoutA(target, WM_COPYDATA, reinterpret_cast<WPARAM>(root.Handle()), reinterpret_cast<LPARAM>(&data),
+  SendMessageTimeoutW(target, WM_COPYDATA, reinterpret_cast<WPARAM>(root.Handle()), reinterpret_cast<LPARAM>(&data),
                       SMTO_ABORTIFHUNG, 2000, &ignored);
 }
 

@@ -8,6 +8,7 @@
 #include "win32/form.h"
 #include "win32/graphic_controls.h"
 #include "win32/std_controls.h"
+#include "win32/wide_text.h"
 
 namespace wendrix::win {
 
@@ -48,7 +49,7 @@ const char* CaptionOf(TMsgDlgType type) {
   return "";
 }
 
-LPCSTR IconOf(TMsgDlgType type) {
+LPCWSTR IconOf(TMsgDlgType type) {
   switch (type) {
     case TMsgDlgType::mtWarning:
       return IDI_EXCLAMATION;
@@ -76,8 +77,8 @@ TMsgDlgBtn CancelOf(TMsgDlgButtons buttons) {
 
 class TIconImage : public TGraphicControl {
  public:
-  TIconImage(TWinControl& parent, const TControlBase& base, LPCSTR icon)
-      : TGraphicControl(parent, base), icon_(LoadIconA(nullptr, icon)) {}
+  TIconImage(TWinControl& parent, const TControlBase& base, LPCWSTR icon)
+      : TGraphicControl(parent, base), icon_(LoadIconW(nullptr, icon)) {}
   void Paint(HDC dc, const RECT&) override {
     if (icon_) DrawIcon(dc, 0, 0, icon_);
   }
@@ -108,7 +109,7 @@ int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons
   {
     TWindowDC screen(nullptr);
     TSelectObject select(screen.Get(), fontHandle);
-    DrawTextA(screen.Get(), text.c_str(), -1, &textRect,
+    DrawTextW(screen.Get(), Wide(text).c_str(), -1, &textRect,
               DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
   }
   std::vector<ButtonKind> shown;
