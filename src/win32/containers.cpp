@@ -1,4 +1,6 @@
 #include "win32/containers.h"
+
+#include "win32/application.h"
 #include "win32/wide_text.h"
 
 namespace wendrix::win {
@@ -48,7 +50,7 @@ TGroupBox::TGroupBox(TWinControl& parent, const TGroupBoxArgs& args) : TWinContr
 
 RECT TGroupBox::ClientArea() const {
   RECT r = TWinControl::ClientArea();
-  r.top += Font().height + 2;
+  r.top += Application().ScaledFontHeight(Font().height) + 2;
   InflateRect(&r, -2, -2);
   return r;
 }

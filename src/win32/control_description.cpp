@@ -1,5 +1,6 @@
 #include "win32/control_description.h"
 
+#include "win32/application.h"
 #include "win32/containers.h"
 #include "win32/drive_combo.h"
 #include "win32/graphic_controls.h"
@@ -61,7 +62,7 @@ void DescribeOne(const TControl& control, const char* kind, std::string& out) {
          std::to_string(control.Left() + control.Width()) + "," + std::to_string(control.Top() + control.Height());
   out += "\twrap=" + std::to_string(label && label->WordWrap() ? 1 : 0);
   out += "\tprefix=" + std::to_string(!dirLabel && (!label || label->ShowAccelChar()) ? 1 : 0);
-  out += std::string("\tfont=") + (font.name ? font.name : "") + "," + std::to_string(font.height) + "," +
+  out += std::string("\tfont=") + (font.name ? font.name : "") + "," + std::to_string(Application().ScaledFontHeight(font.height)) + "," +
          (font.bold ? "1" : "0") + "," + (font.italic ? "1" : "0");
   out += "\ttext=" + Escaped(text) + "\n";
 }

@@ -8,7 +8,7 @@
 //
 // hwnd is the control's window (0x0 for a windowless one), parent the window it lies in, rect
 // its bounds in that window's client coordinates, vis its own visibility (not its parents'),
-// font face, character height, bold, italic; the text escapes \ CR LF and tab as \\ \r \n \t.
+// font face, character height in pixels (scaled to the screen), bold, italic; the text escapes \ CR LF and tab as \\ \r \n \t.
 // Kinds: label, dirlabel (a path shortened to fit), button, checkbox, edit, groupbox, combobox.
 #pragma once
 #include <windows.h>

@@ -22,7 +22,6 @@ constexpr int kVertSpacing = 10;
 constexpr int kButtonWidth = 50;
 constexpr int kButtonHeight = 14;
 constexpr int kButtonSpacing = 4;
-constexpr int kIconSize = 32;
 
 struct ButtonKind {
   TMsgDlgBtn button;
@@ -105,6 +104,7 @@ int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons
   const int buttonHeight = MulDiv(kButtonHeight, units.cy, 8);
   const int buttonSpacing = MulDiv(kButtonSpacing, units.cx, 4);
 
+  const int iconSize = GetSystemMetrics(SM_CXICON);  // the system's icon, scaled with the screen
   RECT textRect{0, 0, GetSystemMetrics(SM_CXSCREEN) / 2, 0};
   {
     TWindowDC screen(nullptr);
@@ -117,8 +117,8 @@ int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons
     if (buttons & kind.button) shown.push_back(kind);
   const int buttonCount = static_cast<int>(shown.size());
   const int buttonGroupWidth = buttonCount * buttonWidth + (buttonCount - 1) * buttonSpacing;
-  const int iconTextWidth = kIconSize + horzSpacing + textRect.right;
-  const int iconTextHeight = std::max(kIconSize, static_cast<int>(textRect.bottom));
+  const int iconTextWidth = iconSize + horzSpacing + textRect.right;
+  const int iconTextHeight = std::max(iconSize, static_cast<int>(textRect.bottom));
   const int clientWidth = std::max(iconTextWidth, buttonGroupWidth) + 2 * horzMargin;
   const int clientHeight = iconTextHeight + vertSpacing + buttonHeight + 2 * vertMargin;
 
@@ -130,9 +130,9 @@ int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons
                          .font = font,
                          // Laid out above from the font itself.
                          .scaled = false});
-  dialog.Add<TIconImage>(TControlBase{.at = {horzMargin, vertMargin, kIconSize, kIconSize}}, IconOf(type));
+  dialog.Add<TIconImage>(TControlBase{.at = {horzMargin, vertMargin, iconSize, iconSize}}, IconOf(type));
   dialog.Add<TLabel>(TLabelArgs{
-      .base = {.at = {horzMargin + kIconSize + horzSpacing, vertMargin, textRect.right, textRect.bottom}},
+      .base = {.at = {horzMargin + iconSize + horzSpacing, vertMargin, textRect.right, textRect.bottom}},
       .caption = text,
       .autoSize = false,
       .wordWrap = true,

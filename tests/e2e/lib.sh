@@ -190,6 +190,10 @@ e2e_configure_prefix_for_xvfb() {
     e2e_wine_env timeout 60 "$E2E_WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog \
       /t REG_DWORD /d 0 /f >>"$E2E_LOGS/wineboot.log" 2>&1 ||
     { e2e_log "cannot configure the prefix (see $E2E_LOGS/wineboot.log)"; return 1; }
+  # E2E_DPI: the screen's dots per inch (96 unless set), as the display settings give them.
+  [ -z "${E2E_DPI:-}" ] || e2e_wine_env timeout 60 "$E2E_WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels \
+    /t REG_DWORD /d "$E2E_DPI" /f >>"$E2E_LOGS/wineboot.log" 2>&1 ||
+    { e2e_log "cannot set LogPixels (see $E2E_LOGS/wineboot.log)"; return 1; }
 }
 
 e2e_cleanup() {

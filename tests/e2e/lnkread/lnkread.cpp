@@ -1,6 +1,8 @@
 // Reads shell shortcuts back for the end-to-end tests: for each .lnk path given, one line
 // "path=<target>\targs=<arguments>\tworkdir=<directory>\tdesc=<description>" (UTF-8) through the
-// shell's own link object (IShellLinkW), or "error=<HRESULT>" when it cannot be loaded.
+// shell's own link object (IShellLinkW), or "error=<HRESULT>" when it cannot be loaded. The
+// target is read from the link's item list, as the shell opens it: Wine keeps the plain path
+// field in the ANSI code page only.
 #include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
@@ -33,7 +35,13 @@ void PrintLink(const wchar_t* linkPath) {
     std::printf("error=0x%08lx\n", static_cast<unsigned long>(result));
   } else {
     wchar_t target[kTextSize] = {}, args[kTextSize] = {}, dir[kTextSize] = {}, desc[kTextSize] = {};
-    link->GetPath(target, kTextSize, nullptr, SLGP_RAWPATH);
+    PIDLIST_ABSOLUTE items = nullptr;
+    wchar_t fromItems[MAX_PATH] = {};
+    if (SUCCEEDED(link->GetIDList(&items)) && items && SHGetPathFromIDListW(items, fromItems))
+      lstrcpynW(target, fromItems, kTextSize);
+    else
+      link->GetPath(target, kTextSize, nullptr, SLGP_RAWPATH);
+    if (items) CoTaskMemFree(items);
     link->GetArguments(args, kTextSize);
     link->GetWorkingDirectory(dir, kTextSize);
     link->GetDescription(desc, kTextSize);
