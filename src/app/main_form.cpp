@@ -51,11 +51,19 @@ TfrmMain::TfrmMain() : win::TForm(MainFormArgs()) {
   TheGradient = &Add<TVuziZadedara>(TVuziZadedaraArgs{
       .base = {.at = {0, 0, kDesignClientWidth, kDesignClientHeight, win::TAlign::alClient}},
       .settings = {.beginColor = win::clBlue, .endColor = win::clBlack, .steps = kGradientSteps}});
-  // The shadow first: later controls paint above earlier ones.
+  // The shadow first: later controls paint above earlier ones. The captions' places are pixels
+  // at 96 DPI, scaled like their font.
+  const auto scaled = [](int left, int top, int width, int height) {
+    const win::TApplication& app = win::Application();
+    return win::TPlacement{app.ScaleToDpi(left), app.ScaleToDpi(top), app.ScaleToDpi(width),
+                           app.ScaleToDpi(height)};
+  };
   lblBottom = &Add<win::TLabel>(win::TLabelArgs{
-      .base = {.at = {12, 20, 365, 77}, .font = CaptionFont(win::clBlack)}, .autoSize = false, .transparent = true});
+      .base = {.at = scaled(12, 20, 365, 77), .font = CaptionFont(win::clBlack)}, .autoSize = false,
+      .transparent = true});
   lblTop = &Add<win::TLabel>(win::TLabelArgs{
-      .base = {.at = {16, 16, 369, 93}, .font = CaptionFont(win::clWhite)}, .autoSize = false, .transparent = true});
+      .base = {.at = scaled(16, 16, 369, 93), .font = CaptionFont(win::clWhite)}, .autoSize = false,
+      .transparent = true});
   onCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
   OnMessage(kStartWizardMessage, [this](WPARAM, LPARAM) { StartWizard(*this); });
   FormCreate();

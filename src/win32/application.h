@@ -63,9 +63,9 @@ class TApplication {
   // A font for the given description, created on first use and kept until exit. Its height is
   // scaled from 96 dots per inch to the screen's, where everything is laid out from the fonts.
   HFONT Font(const TFontSpec& want);
-  // The screen's dots per inch (96 at 100%), and a font height of the forms at it.
+  // The screen's dots per inch (96 at 100%), and a length of the design (96) at it.
   int Dpi() const;
-  int ScaledFontHeight(int height) const { return MulDiv(height, Dpi(), kDesignDpi); }
+  int ScaleToDpi(int pixels) const { return MulDiv(pixels, Dpi(), kDesignDpi); }
   static constexpr int kDesignDpi = 96;
 
   // Bookkeeping of live forms (called by TForm).

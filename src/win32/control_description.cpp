@@ -62,7 +62,8 @@ void DescribeOne(const TControl& control, const char* kind, std::string& out) {
          std::to_string(control.Left() + control.Width()) + "," + std::to_string(control.Top() + control.Height());
   out += "\twrap=" + std::to_string(label && label->WordWrap() ? 1 : 0);
   out += "\tprefix=" + std::to_string(!dirLabel && (!label || label->ShowAccelChar()) ? 1 : 0);
-  out += std::string("\tfont=") + (font.name ? font.name : "") + "," + std::to_string(Application().ScaledFontHeight(font.height)) + "," +
+  out += std::string("\tfont=") + (font.name ? font.name : "") + "," +
+         std::to_string(Application().ScaleToDpi(font.height)) + "," +
          (font.bold ? "1" : "0") + "," + (font.italic ? "1" : "0");
   out += "\ttext=" + Escaped(text) + "\n";
 }

@@ -383,6 +383,8 @@ e2e_near() {  # expected actual [tolerance]: equal within the tolerance (default
 
 E2E_TEXT_FACE="MS Sans Serif"
 E2E_TEXT_HEIGHT=11
+# The programs scale their fonts to the screen's DPI (rounded as MulDiv rounds).
+[ -z "${E2E_DPI:-}" ] || E2E_TEXT_HEIGHT=$(((11 * E2E_DPI + 48) / 96))
 
 # e2e_render_text TEXT: a file with TEXT's pixels as the probe draws it (see probe.cpp).
 e2e_render_text() {
