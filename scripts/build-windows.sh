@@ -2,10 +2,11 @@
 # Cross-builds the setup program for 64-bit and 32-bit Windows (warnings are errors), copies
 # the executables to build/bin/setup-x64.exe and build/bin/setup-x86.exe, and checks that each,
 # and each program in the product's archive, imports only DLLs that Windows always loads from
-# its system directory. The archive is packed by a wpak built for this machine first.
+# its system directory; the setup and the uninstaller import no ANSI function that has a wide
+# twin. The archive is packed by a wpak built for this machine first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-JOBS=$(nproc)
+JOBS=${JOBS:-$(nproc)}
 OUT=${WENDRIX_BUILD_ROOT:-build}  # a helper's own tree may point this elsewhere
 
 # DLLs the setup may import: part of every Windows, always taken from the system directory.
@@ -34,6 +35,8 @@ build_one() {  # arch toolchain-file build-dir output-name objdump
   check_imports "$objdump" "$OUT/bin/$output"
   check_imports "$objdump" "$dir/bin/Wendrix.exe"
   check_imports "$objdump" "$dir/bin/unwend.exe"
+  # Text reaches Windows as UTF-16 only: no ANSI function in the setup or the uninstaller.
+  bash tests/imports/check_wide_imports.sh "$objdump" "/usr/$arch-w64-mingw32/lib" "$OUT/bin/$output" "$dir/bin/unwend.exe"
   echo "$OUT/bin/$output: $(stat -c %s "$OUT/bin/$output") bytes, imports: $("$objdump" -p "$OUT/bin/$output" |
     sed -n 's/^[[:space:]]*DLL Name: //p' | tr '\n' ' ')"
   program_size "$OUT/bin/$output" "$dir/resources/payload/product.wpk"

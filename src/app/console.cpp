@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "app/utf16.h"
+#include "win32/wide_text.h"
 
 namespace wendrix {
 
@@ -31,7 +31,7 @@ void ConsoleLine(const std::string& line) {
   DWORD mode = 0;
   // A console shows UTF-16 whatever its code page; a file or pipe gets the UTF-8 bytes.
   if (GetConsoleMode(output, &mode)) {
-    const std::wstring wide = Utf16(text);
+    const std::wstring wide = win::Wide(text);
     WriteConsoleW(output, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
   } else {
     WriteFile(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);

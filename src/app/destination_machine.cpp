@@ -4,7 +4,7 @@
 #include <shlobj.h>
 
 #include "app/core/install_registry_names.h"
-#include "app/utf16.h"
+#include "win32/wide_text.h"
 
 namespace wendrix {
 
@@ -49,7 +49,7 @@ std::string Parent(const std::string& path) {
 std::string TWindowsDestinationMachine::WindowsDirectory() const {
   wchar_t path[MAX_PATH] = {};
   const UINT length = GetWindowsDirectoryW(path, MAX_PATH);
-  return length < MAX_PATH ? Utf8(path, length) : std::string();
+  return length < MAX_PATH ? win::Utf8(std::wstring_view(path, length)) : std::string();
 }
 
 std::vector<TSystemFolder> TWindowsDestinationMachine::SystemFolders() const {
@@ -57,12 +57,12 @@ std::vector<TSystemFolder> TWindowsDestinationMachine::SystemFolders() const {
   for (const TFolderId& id : kSystemFolders) {
     wchar_t path[MAX_PATH] = {};
     if (SUCCEEDED(SHGetFolderPathW(nullptr, id.csidl, nullptr, SHGFP_TYPE_CURRENT, path)))
-      folders.push_back({Utf8(path, wcslen(path)), id.name});
+      folders.push_back({win::Utf8(std::wstring_view(path, wcslen(path))), id.name});
   }
   // A 32-bit program is shown the x86 folder as Program Files; the 64-bit one has this name.
   wchar_t native[MAX_PATH] = {};
   const DWORD length = GetEnvironmentVariableW(L"ProgramW6432", native, MAX_PATH);
-  if (length > 0 && length < MAX_PATH) folders.push_back({Utf8(native, length), "Program Files"});
+  if (length > 0 && length < MAX_PATH) folders.push_back({win::Utf8(std::wstring_view(native, length)), "Program Files"});
   // The AppData folder above the roaming and the local one.
   for (size_t i = 0, count = folders.size(); i < count; ++i)
     if (folders[i].name == kAppData) folders.push_back({Parent(folders[i].path), kAppData});
@@ -72,12 +72,12 @@ std::vector<TSystemFolder> TWindowsDestinationMachine::SystemFolders() const {
 std::string TWindowsDestinationMachine::CurrentDirectory() const {
   wchar_t path[MAX_PATH] = {};
   const DWORD length = GetCurrentDirectoryW(MAX_PATH, path);
-  return length < MAX_PATH ? Utf8(path, length) : std::string();
+  return length < MAX_PATH ? win::Utf8(std::wstring_view(path, length)) : std::string();
 }
 
 TFolderContents TWindowsDestinationMachine::Contents(const std::string& folder) const {
   TNoDiskPrompt noPrompt;
-  const std::wstring wide = Utf16(folder);
+  const std::wstring wide = win::Wide(folder);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return TFolderContents::Missing;
   WIN32_FIND_DATAW found;
@@ -95,7 +95,7 @@ TFolderContents TWindowsDestinationMachine::Contents(const std::string& folder) 
 
 std::optional<std::string> TWindowsDestinationMachine::ReadFileStart(const std::string& path, size_t maxBytes) const {
   TNoDiskPrompt noPrompt;
-  HANDLE file = CreateFileW(Utf16(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  HANDLE file = CreateFileW(win::Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   std::string head(maxBytes, '\0');
@@ -110,10 +110,10 @@ std::optional<std::string> TWindowsDestinationMachine::ReadFileStart(const std::
 std::optional<std::string> TWindowsDestinationMachine::UninstallString(const std::string& programName) const {
   wchar_t value[2 * MAX_PATH] = {};
   DWORD size = sizeof value;
-  if (RegGetValueW(HKEY_LOCAL_MACHINE, Utf16(kUninstallKey + programName).c_str(), L"UninstallString", RRF_RT_REG_SZ,
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, win::Wide(kUninstallKey + programName).c_str(), L"UninstallString", RRF_RT_REG_SZ,
                    nullptr, value, &size) != ERROR_SUCCESS)
     return std::nullopt;
-  return Utf8(value, wcslen(value));
+  return win::Utf8(std::wstring_view(value, wcslen(value)));
 }
 
 }  // namespace wendrix

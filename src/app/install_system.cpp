@@ -6,6 +6,7 @@
 #include "compress/file_system.h"
 #include "shell/link.h"
 #include "win32/registry.h"
+#include "win32/wide_text.h"
 
 namespace wendrix {
 
@@ -37,8 +38,8 @@ std::string SystemText(LONG code) {
   return LastSystemError();
 }
 
-std::string TextOf(const char* buffer, int length) {
-  return length > 0 ? std::string(buffer, static_cast<size_t>(length - 1)) : std::string();
+std::string TextOf(const wchar_t* buffer, int length) {
+  return length > 0 ? win::Utf8(std::wstring_view(buffer, static_cast<size_t>(length - 1))) : std::string();
 }
 
 }  // namespace
@@ -48,27 +49,27 @@ std::unique_ptr<TStream> TWindowsInstallSystem::OpenArchive(TArchiver& archiver)
 }
 
 bool TWindowsInstallSystem::FileExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(win::Wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 void TWindowsInstallSystem::MoveFileReplacing(const std::string& from, const std::string& to) {
-  MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING);
+  MoveFileExW(win::Wide(from).c_str(), win::Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
-void TWindowsInstallSystem::DeleteExistingFile(const std::string& path) { DeleteFileA(path.c_str()); }
+void TWindowsInstallSystem::DeleteExistingFile(const std::string& path) { DeleteFileW(win::Wide(path).c_str()); }
 
 std::string TWindowsInstallSystem::DateTimeText() {
-  char date[128] = {};
-  char time[128] = {};
-  const int dateLength = GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, nullptr, nullptr, date, sizeof date);
-  const int timeLength = GetTimeFormatA(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, time, sizeof time);
+  wchar_t date[128] = {};
+  wchar_t time[128] = {};
+  const int dateLength = GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, nullptr, nullptr, date, 128);
+  const int timeLength = GetTimeFormatW(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, time, 128);
   return TextOf(date, dateLength) + " " + TextOf(time, timeLength);
 }
 
 bool TWindowsInstallSystem::RegistryKeyExists(TRegistryRoot root, const std::string& key) {
   TOpenKey open;
-  return RegOpenKeyExA(RootKey(root), key.c_str(), 0, KEY_READ, open.Out()) == ERROR_SUCCESS;
+  return RegOpenKeyExW(RootKey(root), win::Wide(key).c_str(), 0, KEY_READ, open.Out()) == ERROR_SUCCESS;
 }
 
 std::optional<std::string> TWindowsInstallSystem::ReadRegistryString(TRegistryRoot root, const std::string& key,
@@ -79,12 +80,15 @@ std::optional<std::string> TWindowsInstallSystem::ReadRegistryString(TRegistryRo
 void TWindowsInstallSystem::WriteRegistryString(TRegistryRoot root, const std::string& key, const std::string& name,
                                                 const std::string& value, bool createKey) {
   TOpenKey open;
-  LONG result = createKey ? RegCreateKeyExA(RootKey(root), key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+  const std::wstring wideKey = win::Wide(key);
+  LONG result = createKey ? RegCreateKeyExW(RootKey(root), wideKey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
                                             open.Out(), nullptr)
-                          : RegOpenKeyExA(RootKey(root), key.c_str(), 0, KEY_SET_VALUE, open.Out());
+                          : RegOpenKeyExW(RootKey(root), wideKey.c_str(), 0, KEY_SET_VALUE, open.Out());
+  const std::wstring wideValue = win::Wide(value);
   if (result == ERROR_SUCCESS)
-    result = RegSetValueExA(open.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                            static_cast<DWORD>(value.size() + 1));
+    result = RegSetValueExW(open.Get(), win::Wide(name).c_str(), 0, REG_SZ,
+                            reinterpret_cast<const BYTE*>(wideValue.c_str()),
+                            static_cast<DWORD>((wideValue.size() + 1) * sizeof(wchar_t)));
   if (result != ERROR_SUCCESS) throw Exception("Failed to set data for '" + name + "': " + SystemText(result));
 }
 

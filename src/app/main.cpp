@@ -13,6 +13,7 @@
 #include "app/main_form.h"
 #include "app/quiet_install.h"
 #include "win32/application.h"
+#include "win32/command_line.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ constexpr DWORD kSearchSystem32Only = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM
 // lack the function; there the program starts all the same.
 void RestrictDllSearchPath() {
   using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
-  HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
   if (!kernel) return;
   FARPROC proc = GetProcAddress(kernel, "SetDefaultDllDirectories");
   if (!proc) return;
@@ -33,11 +34,11 @@ void RestrictDllSearchPath() {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   RestrictDllSearchPath();
   wendrix::TSetupCommandLine commandLine;
   try {
-    commandLine = wendrix::ParseSetupCommandLine(std::vector<std::string>(__argv + 1, __argv + __argc));
+    commandLine = wendrix::ParseSetupCommandLine(wendrix::win::CommandLineArguments());
   } catch (const wendrix::ESetupCommandLineError& error) {
     wendrix::ConsoleLine(error.what());
     return wendrix::kQuietExitBadCommandLine;

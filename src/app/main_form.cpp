@@ -7,6 +7,7 @@
 #include "win32/application.h"
 #include "win32/message_dlg.h"
 #include "win32/registry.h"
+#include "win32/wide_text.h"
 
 namespace wendrix {
 
@@ -50,11 +51,19 @@ TfrmMain::TfrmMain() : win::TForm(MainFormArgs()) {
   TheGradient = &Add<TVuziZadedara>(TVuziZadedaraArgs{
       .base = {.at = {0, 0, kDesignClientWidth, kDesignClientHeight, win::TAlign::alClient}},
       .settings = {.beginColor = win::clBlue, .endColor = win::clBlack, .steps = kGradientSteps}});
-  // The shadow first: later controls paint above earlier ones.
+  // The shadow first: later controls paint above earlier ones. The captions' places are pixels
+  // at 96 DPI, scaled like their font.
+  const auto scaled = [](int left, int top, int width, int height) {
+    const win::TApplication& app = win::Application();
+    return win::TPlacement{app.ScaleToDpi(left), app.ScaleToDpi(top), app.ScaleToDpi(width),
+                           app.ScaleToDpi(height)};
+  };
   lblBottom = &Add<win::TLabel>(win::TLabelArgs{
-      .base = {.at = {12, 20, 365, 77}, .font = CaptionFont(win::clBlack)}, .autoSize = false, .transparent = true});
+      .base = {.at = scaled(12, 20, 365, 77), .font = CaptionFont(win::clBlack)}, .autoSize = false,
+      .transparent = true});
   lblTop = &Add<win::TLabel>(win::TLabelArgs{
-      .base = {.at = {16, 16, 369, 93}, .font = CaptionFont(win::clWhite)}, .autoSize = false, .transparent = true});
+      .base = {.at = scaled(16, 16, 369, 93), .font = CaptionFont(win::clWhite)}, .autoSize = false,
+      .transparent = true});
   onCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
   OnMessage(kStartWizardMessage, [this](WPARAM, LPARAM) { StartWizard(*this); });
   FormCreate();
@@ -76,13 +85,13 @@ void TfrmMain::FormCreate() {
   archiveFilesStorage = std::make_unique<TStringList>();
   ArchiveFiles = archiveFilesStorage.get();
 
-  char windowsDir[MAX_PATH] = {};
-  const UINT length = GetWindowsDirectoryA(windowsDir, MAX_PATH);
-  WindowsDir = std::string(windowsDir, length < MAX_PATH ? length : 0) + "\\";
+  wchar_t windowsDir[MAX_PATH] = {};
+  const UINT length = GetWindowsDirectoryW(windowsDir, MAX_PATH);
+  WindowsDir = win::Utf8(std::wstring_view(windowsDir, length < MAX_PATH ? length : 0)) + "\\";
 
   SetBounds(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
   SetupControl.TargetPath = DefaultDestination(GetProgramFilesDir(), SetupControl.TargetPath);
-  PostMessageA(Handle(), kStartWizardMessage, 0, 0);
+  PostMessageW(Handle(), kStartWizardMessage, 0, 0);
 }
 
 void TfrmMain::FormDestroy() {

@@ -12,6 +12,7 @@
 #include "app/install_system.h"
 #include "app/main_form.h"
 #include "app/setup_resource.h"
+#include "win32/wide_text.h"
 
 namespace wendrix {
 namespace {
@@ -31,17 +32,17 @@ class TQuietView final : public TInstallView {
 };
 
 std::string TheWindowsDir() {
-  char windowsDir[MAX_PATH] = {};
-  const UINT length = GetWindowsDirectoryA(windowsDir, MAX_PATH);
-  return std::string(windowsDir, length < MAX_PATH ? length : 0) + "\\";
+  wchar_t windowsDir[MAX_PATH] = {};
+  const UINT length = GetWindowsDirectoryW(windowsDir, MAX_PATH);
+  return win::Utf8(std::wstring_view(windowsDir, length < MAX_PATH ? length : 0)) + "\\";
 }
 
 // Creates the directory and every missing one above it. Raises when it is not there after.
 void CreateDirectories(const std::string& path) {
   for (size_t at = path.find_first_of("\\/", 3); at != std::string::npos; at = path.find_first_of("\\/", at + 1))
-    CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
-  CreateDirectoryA(path.c_str(), nullptr);
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+    CreateDirectoryW(win::Wide(path.substr(0, at)).c_str(), nullptr);
+  CreateDirectoryW(win::Wide(path).c_str(), nullptr);
+  const DWORD attributes = GetFileAttributesW(win::Wide(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
     throw std::runtime_error("Unable to create directory " + path);
 }

@@ -9,7 +9,7 @@
 namespace wendrix {
 
 TSetupControl ReadSetupResource() {
-  HRSRC info = FindResourceA(nullptr, "SETUP", "WPAK");
+  HRSRC info = FindResourceW(nullptr, L"SETUP", L"WPAK");
   if (!info) return {};
   HGLOBAL loaded = LoadResource(nullptr, info);
   const void* data = loaded ? LockResource(loaded) : nullptr;

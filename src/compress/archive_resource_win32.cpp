@@ -3,11 +3,12 @@
 
 #include "compress/archiver.h"
 #include "compress/exceptions.h"
+#include "win32/wide_text.h"
 
 namespace wendrix {
 
 namespace {
-constexpr const char* kArchiveResourceType = "WPAK";
+constexpr const wchar_t* kArchiveResourceType = L"WPAK";
 }
 
 std::unique_ptr<TStream> TArchiver::OpenArchiveResource(const std::string& resourceName, const std::string& library) {
@@ -15,13 +16,14 @@ std::unique_ptr<TStream> TArchiver::OpenArchiveResource(const std::string& resou
   std::shared_ptr<void> keeper;
   if (!library.empty()) {
     // As data and image resource only: the library's entry point and code never run.
-    module = LoadLibraryExA(library.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    module = LoadLibraryExW(win::Wide(library).c_str(), nullptr,
+                            LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     if (!module) throw Exception("Could not load " + library + " DLL");
     keeper = std::shared_ptr<void>(module, [](void* m) { FreeLibrary(static_cast<HMODULE>(m)); });
   } else {
-    module = GetModuleHandleA(nullptr);
+    module = GetModuleHandleW(nullptr);
   }
-  HRSRC info = FindResourceA(module, resourceName.c_str(), kArchiveResourceType);
+  HRSRC info = FindResourceW(module, win::Wide(resourceName).c_str(), kArchiveResourceType);
   if (!info) throw EResNotFound("Resource " + resourceName + " not found");
   HGLOBAL loaded = LoadResource(module, info);
   const void* data = loaded ? LockResource(loaded) : nullptr;

@@ -3,6 +3,7 @@
 // backslashes; POSIX hosts turn them into '/' here and accept '/' as given.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "compress/stream.h"
@@ -11,6 +12,11 @@ namespace wendrix {
 
 // The path as the host's file functions take it.
 std::string HostPath(const std::string& path);
+// A name stored in an archive, as UTF-8: archives of older versions hold names in the ANSI
+// code page of the machine that wrote them (Windows-1252 where no system says which).
+std::string StoredNameAsUtf8(const std::string& name);
+// fopen for a UTF-8 host path (Windows takes its names in UTF-16).
+std::FILE* OpenHostFile(const std::string& hostPath, const char* mode);
 
 // True for the characters that end a directory part: backslash and colon on Windows (and '/',
 // which Windows takes as a backslash); backslash and '/' on POSIX, where a colon is a letter.

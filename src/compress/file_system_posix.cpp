@@ -10,6 +10,7 @@
 
 #include "compress/archive.h"
 #include "compress/file_system.h"
+#include "win32/core/text_encoding.h"
 
 namespace wendrix {
 namespace {
@@ -24,6 +25,10 @@ float FreeBytesOf(const std::string& hostPath) {
 }
 
 }  // namespace
+
+std::string StoredNameAsUtf8(const std::string& name) { return text::Utf8OrWindows1252(name); }
+
+std::FILE* OpenHostFile(const std::string& hostPath, const char* mode) { return std::fopen(hostPath.c_str(), mode); }
 
 std::string HostPath(const std::string& path) {
   std::string host = path;

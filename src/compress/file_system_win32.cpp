@@ -6,6 +6,7 @@
 #include "compress/archive.h"
 #include "compress/file_system.h"
 #include "compress/string_list.h"
+#include "win32/wide_text.h"
 
 namespace wendrix {
 namespace {
@@ -18,6 +19,10 @@ int64_t Combine(DWORD high, DWORD low) { return static_cast<int64_t>(high) << 32
 
 std::string HostPath(const std::string& path) { return path; }
 
+std::FILE* OpenHostFile(const std::string& hostPath, const char* mode) {
+  return _wfopen(win::Wide(hostPath).c_str(), win::Wide(mode).c_str());
+}
+
 bool IsDirectoryDelimiter(char c) { return c == '\\' || c == ':' || c == '/'; }
 
 std::string DirectoryPart(const std::string& path) {
@@ -28,26 +33,26 @@ std::string DirectoryPart(const std::string& path) {
 bool IsDriveOrRoot(const std::string& directory) { return directory.size() < 3; }
 
 bool PathIsDirectory(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(win::Wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool MakeOneDirectory(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
+bool MakeOneDirectory(const std::string& path) { return CreateDirectoryW(win::Wide(path).c_str(), nullptr) != 0; }
 
 int64_t ExistingFileSize(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+  if (!GetFileAttributesExW(win::Wide(path).c_str(), GetFileExInfoStandard, &data)) return -1;
   if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return -1;
   return Combine(data.nFileSizeHigh, data.nFileSizeLow);
 }
 
-bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+bool RemoveFile(const std::string& path) { return DeleteFileW(win::Wide(path).c_str()) != 0; }
 
 float DriveFreeBytes(uint8_t drive) {
-  char root[] = "A:\\";
-  root[0] = static_cast<char>(kDriveLetterBase + drive);
+  wchar_t root[] = L"A:\\";
+  root[0] = static_cast<wchar_t>(kDriveLetterBase + drive);
   DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, totalClusters = 0;
-  if (!GetDiskFreeSpaceA(drive == 0 ? nullptr : root, &sectorsPerCluster, &bytesPerSector, &freeClusters,
+  if (!GetDiskFreeSpaceW(drive == 0 ? nullptr : root, &sectorsPerCluster, &bytesPerSector, &freeClusters,
                          &totalClusters))
     return -1;
   return static_cast<float>(static_cast<double>(sectorsPerCluster) * bytesPerSector * freeClusters);
@@ -71,12 +76,12 @@ void SetOpenFileDate(TFileStream& file, int32_t dosDateTime) {
 }
 
 void ApplyFileAttributes(const std::string& path, int32_t attributes) {
-  SetFileAttributesA(path.c_str(), static_cast<DWORD>(attributes));
+  SetFileAttributesW(win::Wide(path).c_str(), static_cast<DWORD>(attributes));
 }
 
 bool ReadFileFacts(const std::string& path, TFileFacts& facts) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+  if (!GetFileAttributesExW(win::Wide(path).c_str(), GetFileExInfoStandard, &data)) return false;
   FILETIME local{};
   WORD date = 0, time = 0;
   if (FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) && FileTimeToDosDateTime(&local, &date, &time))
@@ -91,10 +96,10 @@ bool ReadFileFacts(const std::string& path, TFileFacts& facts) {
 
 std::string LastSystemError() {
   const DWORD code = GetLastError();
-  char text[512] = {};
-  const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                                 sizeof text, nullptr);
-  std::string message(text, n);
+  wchar_t text[512] = {};
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                                 512, nullptr);
+  std::string message = win::Utf8(std::wstring_view(text, n));
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
     message.pop_back();
   return message.empty() ? "error " + std::to_string(code) : message;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "compress/exceptions.h"
+#include "compress/file_system.h"
 
 namespace wendrix {
 namespace {
@@ -47,7 +48,7 @@ void TStream::ReadBuffer(void* buffer, int32_t count) {
 
 TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : fileName_(fileName) {
   const char* how = mode == TFileMode::fmOpenRead ? "rb" : mode == TFileMode::fmCreate ? "w+b" : "r+b";
-  file_ = std::fopen(fileName.c_str(), how);
+  file_ = OpenHostFile(fileName, how);
   if (!file_) {
     std::string reason = std::strerror(errno);
     if (mode == TFileMode::fmCreate) throw EFCreateError("Cannot create file " + fileName + ". " + reason);

@@ -7,15 +7,16 @@
 #include "shell/core/browse_path.h"
 #include "shell/core/directories.h"
 #include "shell/browse_form.h"
+#include "win32/wide_text.h"
 
 namespace wendrix {
 
 namespace {
 
 std::string ProgramPath() {
-  char path[MAX_PATH + 1] = {};
-  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return std::string(path, length);
+  wchar_t path[MAX_PATH + 1] = {};
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return win::Utf8(std::wstring_view(path, length));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "shell/core/directories.h"
 #include "shell/core/link_folder.h"
 #include "win32/registry.h"
+#include "win32/wide_text.h"
 
 namespace wendrix {
 
@@ -17,7 +18,7 @@ constexpr int kMaxLinkPath = MAX_PATH;  // characters, the terminator included
 // The shell link's class and interfaces, defined here instead of linking the import library of
 // every GUID in the SDK (its one object adds some 46 KB of constants to the setup).
 constexpr GUID kShellLinkClass = {0x00021401, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-constexpr GUID kShellLinkAInterface = {0x000214EE, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+constexpr GUID kShellLinkWInterface = {0x000214F9, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 constexpr GUID kPersistFileInterface = {0x0000010B, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 // Releases a COM interface at the end of the scope.
@@ -40,7 +41,7 @@ class TComPtr {
 
 std::optional<std::string> ShellFolderValue(const std::string& name) {
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, kShellFoldersKey + 1, 0, KEY_READ, &key) != ERROR_SUCCESS)
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, win::Wide(kShellFoldersKey + 1).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
     return std::nullopt;
   RegCloseKey(key);
   return win::ReadRegistryString(HKEY_CURRENT_USER, kShellFoldersKey, name).value_or("");
@@ -71,28 +72,27 @@ std::string TLink::CreateLink() {
 }
 
 HRESULT TLink::WriteShellLink(const std::string& linkPath, const TLinkData& data) {
-  TComPtr<IShellLinkA> link;
-  HRESULT result = CoCreateInstance(kShellLinkClass, nullptr, CLSCTX_INPROC_SERVER, kShellLinkAInterface, link.Out());
+  TComPtr<IShellLinkW> link;
+  HRESULT result = CoCreateInstance(kShellLinkClass, nullptr, CLSCTX_INPROC_SERVER, kShellLinkWInterface, link.Out());
   if (FAILED(result)) return result;
   TComPtr<IPersistFile> file;
   result = link->QueryInterface(kPersistFileInterface, file.Out());
   if (FAILED(result)) return result;
-  result = link->SetPath(data.Path.c_str());
+  result = link->SetPath(win::Wide(data.Path).c_str());
   if (FAILED(result)) return result;
 
   auto has = [&](TLinkDataOption option) { return (data.Options & LinkOptionBit(option)) != 0; };
-  if (has(ldoUseDesc)) link->SetDescription(data.Description.c_str());
-  if (has(ldoUseArgs)) link->SetArguments(data.Arguments.c_str());
-  if (has(ldoUseIcon)) link->SetIconLocation(data.IconPath.c_str(), data.IconIndex);
-  if (has(ldoUseWorkDir)) link->SetWorkingDirectory(data.WorkDir.c_str());
+  if (has(ldoUseDesc)) link->SetDescription(win::Wide(data.Description).c_str());
+  if (has(ldoUseArgs)) link->SetArguments(win::Wide(data.Arguments).c_str());
+  if (has(ldoUseIcon)) link->SetIconLocation(win::Wide(data.IconPath).c_str(), data.IconIndex);
+  if (has(ldoUseWorkDir)) link->SetWorkingDirectory(win::Wide(data.WorkDir).c_str());
   if (has(ldoUseHotKey)) link->SetHotkey(data.HotKey);
   if (has(ldoUseShowCmd)) link->SetShowCmd(data.ShowCmd);
 
-  WCHAR widePath[kMaxLinkPath];
   // A name that does not fit fails here instead of saving under a shortened name.
-  if (MultiByteToWideChar(CP_ACP, 0, linkPath.c_str(), -1, widePath, kMaxLinkPath) == 0)
-    return HRESULT_FROM_WIN32(GetLastError());
-  return file->Save(widePath, TRUE);
+  const std::wstring widePath = win::Wide(linkPath);
+  if (widePath.size() >= kMaxLinkPath) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+  return file->Save(widePath.c_str(), TRUE);
 }
 
 }  // namespace wendrix

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "win32/wide_text.h"
+
 namespace wendrix::unwend {
 
 namespace {
@@ -13,7 +15,7 @@ HANDLE OutputHandle() {
     HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
     if (handle && handle != INVALID_HANDLE_VALUE) return handle;
     if (!AttachConsole(ATTACH_PARENT_PROCESS)) return INVALID_HANDLE_VALUE;
-    return CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+    return CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
                        nullptr);
   }();
   return output;
@@ -26,6 +28,13 @@ void ConsoleLine(const std::string& line) {
   if (output == INVALID_HANDLE_VALUE) return;
   const std::string text = line + "\r\n";
   DWORD written = 0;
+  // A console shows any character given in UTF-16; a redirected output gets the UTF-8 bytes.
+  DWORD mode = 0;
+  if (GetConsoleMode(output, &mode)) {
+    const std::wstring wide = win::Wide(text);
+    WriteConsoleW(output, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    return;
+  }
   WriteFile(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 

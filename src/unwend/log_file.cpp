@@ -4,11 +4,13 @@
 
 #include "unwend/core/install_log.h"
 #include "unwend/windows_system.h"
+#include "win32/core/text_encoding.h"
+#include "win32/wide_text.h"
 
 namespace wendrix::unwend {
 
 bool ReadLogFile(const std::string& path, std::string& text, std::string& error) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+  HANDLE file = CreateFileW(win::Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     error = SystemErrorText(GetLastError());
@@ -29,6 +31,8 @@ bool ReadLogFile(const std::string& path, std::string& text, std::string& error)
   }
   CloseHandle(file);
   text.resize(got);
+  // A log from an older setup was written in the ANSI code page; each such line is read in it.
+  text = text::Utf8ByLine(text, [](std::string_view line) { return win::Utf8OrAnsi(line); });
   return ok;
 }
 

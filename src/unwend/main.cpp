@@ -18,6 +18,7 @@
 #include "unwend/uninstall_form.h"
 #include "unwend/windows_system.h"
 #include "win32/application.h"
+#include "win32/command_line.h"
 #include "win32/message_dlg.h"
 #include "win32/registry.h"
 
@@ -93,9 +94,9 @@ class TUninstaller {
 }  // namespace
 }  // namespace wendrix::unwend
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   using namespace wendrix::unwend;
-  const TCommandLine line = ParseCommandLine(commandLine ? commandLine : "");
+  const TCommandLine line = ParseCommandLine(wendrix::win::CommandLineAfterProgram());
   int code = 2;
   try {
     code = TUninstaller(line).Run();

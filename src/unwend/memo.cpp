@@ -3,7 +3,7 @@
 namespace wendrix::unwend {
 
 TMemo::TMemo(win::TWinControl& parent, const win::TControlBase& base) : win::TWinControl(&parent, base) {
-  CreateSystemControl("EDIT", "", WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
+  CreateSystemControl(L"EDIT", "", WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
                       WS_EX_CLIENTEDGE);
 }
 

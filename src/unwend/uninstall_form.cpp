@@ -38,7 +38,7 @@ TfrmUninstall::TfrmUninstall(const TRemovalPlan& plan, TRemovalSystem& system,
                                                  .onClick = [this] { Close(); }});
   onCloseQuery = [this](bool& canClose) { canClose = finished_; };
   OnMessage(kStartMessage, [this](WPARAM, LPARAM) { RunRemoval(); });
-  PostMessageA(Handle(), kStartMessage, 0, 0);
+  PostMessageW(Handle(), kStartMessage, 0, 0);
 }
 
 void TfrmUninstall::RunRemoval() {

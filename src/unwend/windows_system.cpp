@@ -3,6 +3,7 @@
 #include "unwend/no_follow_files_win32.h"
 #include "win32/handles.h"
 #include "win32/registry.h"
+#include "win32/wide_text.h"
 
 namespace wendrix::unwend {
 
@@ -10,15 +11,15 @@ namespace {
 
 HKEY RootKey(TRegRoot root) { return root == TRegRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CLASSES_ROOT; }
 
-DWORD Attributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+DWORD Attributes(const std::string& path) { return GetFileAttributesW(win::Wide(path).c_str()); }
 
 }  // namespace
 
 std::string SystemErrorText(DWORD error) {
-  char buffer[512] = {};
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, buffer,
-                                sizeof buffer, nullptr);
-  std::string text(buffer, length);
+  wchar_t buffer[512] = {};
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, buffer,
+                                512, nullptr);
+  std::string text = win::Utf8(std::wstring_view(buffer, length));
   while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
   if (text.empty()) text = "system error " + std::to_string(error);
   return text;
@@ -57,16 +58,17 @@ std::optional<std::string> TWindowsSystem::ReadString(TRegRoot root, const std::
 std::string TWindowsSystem::WriteString(TRegRoot root, const std::string& key, const std::string& name,
                                         const std::string& data) {
   HKEY opened = nullptr;
-  LONG status = RegOpenKeyExA(RootKey(root), key.c_str(), 0, KEY_SET_VALUE, &opened);
+  LONG status = RegOpenKeyExW(RootKey(root), win::Wide(key).c_str(), 0, KEY_SET_VALUE, &opened);
   if (status != ERROR_SUCCESS) return SystemErrorText(static_cast<DWORD>(status));
-  status = RegSetValueExA(opened, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                          static_cast<DWORD>(data.size() + 1));
+  const std::wstring value = win::Wide(data);
+  status = RegSetValueExW(opened, win::Wide(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                          static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
   RegCloseKey(opened);
   return status == ERROR_SUCCESS ? std::string() : SystemErrorText(static_cast<DWORD>(status));
 }
 
 std::string TWindowsSystem::DeleteKey(TRegRoot root, const std::string& key) {
-  const LONG status = RegDeleteKeyA(RootKey(root), key.c_str());
+  const LONG status = RegDeleteKeyW(RootKey(root), win::Wide(key).c_str());
   return status == ERROR_SUCCESS ? std::string() : SystemErrorText(static_cast<DWORD>(status));
 }
 

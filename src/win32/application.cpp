@@ -5,12 +5,13 @@
 
 #include "win32/control.h"
 #include "win32/form.h"
+#include "win32/wide_text.h"
 
 namespace wendrix::win {
 
 namespace {
 
-constexpr char kApplicationClass[] = "WendrixApplication";
+constexpr wchar_t kApplicationClass[] = L"WendrixApplication";
 
 // The application window: never seen itself (zero size), it carries the title on the task bar
 // and owns the forms, and passes activation on to the form that was active last.
@@ -32,7 +33,7 @@ LRESULT CALLBACK ApplicationWindowProc(HWND window, UINT message, WPARAM wParam,
     Application().HandleException(error);
     return 0;
   }
-  return DefWindowProcA(window, message, wParam, lParam);
+  return DefWindowProcW(window, message, wParam, lParam);
 }
 
 }  // namespace
@@ -47,19 +48,19 @@ TApplication::~TApplication() {
   if (handle_ && IsWindow(handle_)) DestroyWindow(handle_);
 }
 
-HINSTANCE TApplication::Instance() const { return GetModuleHandleA(nullptr); }
+HINSTANCE TApplication::Instance() const { return GetModuleHandleW(nullptr); }
 
 void TApplication::Initialize() {
   if (handle_) return;
-  WNDCLASSEXA wc{};
+  WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = &ApplicationWindowProc;
   wc.hInstance = Instance();
   wc.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.lpszClassName = kApplicationClass;
-  if (!RegisterClassExA(&wc)) throw std::runtime_error("Unable to register window class");
-  handle_ = CreateWindowExA(0, kApplicationClass, title_.c_str(),
+  if (!RegisterClassExW(&wc)) throw std::runtime_error("Unable to register window class");
+  handle_ = CreateWindowExW(0, kApplicationClass, Wide(title_).c_str(),
                             WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS,
                             GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
                             nullptr, Instance(), nullptr);
@@ -69,7 +70,7 @@ void TApplication::Initialize() {
 
 void TApplication::SetTitle(const std::string& title) {
   title_ = title;
-  if (handle_) SetWindowTextA(handle_, title_.c_str());
+  if (handle_) SetWindowTextW(handle_, Wide(title_).c_str());
 }
 
 void TApplication::RegisterForm(TForm* form) {
@@ -90,18 +91,18 @@ bool TApplication::IsFormDialogMessage(MSG& message) {
   if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST || !message.hwnd) return false;
   HWND root = GetAncestor(message.hwnd, GA_ROOT);
   if (!root || !dynamic_cast<TForm*>(TWinControl::FromHandle(root))) return false;
-  return IsDialogMessageA(root, &message) != 0;
+  return IsDialogMessageW(root, &message) != 0;
 }
 
 void TApplication::DispatchOne(MSG& message) {
   if (IsFormDialogMessage(message)) return;
   TranslateMessage(&message);
-  DispatchMessageA(&message);
+  DispatchMessageW(&message);
 }
 
 void TApplication::HandleMessage() {
   MSG message;
-  const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+  const BOOL got = GetMessageW(&message, nullptr, 0, 0);
   if (got == 0 || got == -1) {
     // WM_QUIT (or a broken queue): nothing more will come.
     terminated_ = true;
@@ -112,7 +113,7 @@ void TApplication::HandleMessage() {
 
 void TApplication::ProcessMessages() {
   MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
       terminated_ = true;
       return;
@@ -133,26 +134,36 @@ void TApplication::Run() {
 void TApplication::Terminate() {
   terminated_ = true;
   // Wakes a loop waiting in GetMessage so that it sees the request.
-  PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
+  PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
 }
 
 void TApplication::HandleException(const std::exception& error) {
   HWND owner = GetActiveWindow();
   if (!owner && mainForm_) owner = mainForm_->Handle();
-  MessageBoxA(owner, error.what(), title_.c_str(), MB_OK | MB_ICONERROR);
+  MessageBoxW(owner, Wide(error.what()).c_str(), Wide(title_).c_str(), MB_OK | MB_ICONERROR);
 }
 
 void TApplication::HandleUnknownException() {
   HandleException(std::runtime_error("Unknown error"));
 }
 
+int TApplication::Dpi() const {
+  static const int dpi = [] {
+    HDC screen = GetDC(nullptr);
+    const int value = screen ? GetDeviceCaps(screen, LOGPIXELSY) : kDesignDpi;
+    if (screen) ReleaseDC(nullptr, screen);
+    return value > 0 ? value : kDesignDpi;
+  }();
+  return dpi;
+}
+
 HFONT TApplication::Font(const TFontSpec& want) {
   auto key = std::make_tuple(std::string(want.name ? want.name : ""), want.height, want.bold, want.italic);
   auto found = fonts_.find(key);
   if (found != fonts_.end()) return found->second.Get();
-  HFONT font = CreateFontA(-want.height, 0, 0, 0, want.bold ? FW_BOLD : FW_NORMAL, want.italic, FALSE, FALSE,
-                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                           DEFAULT_PITCH | FF_DONTCARE, std::get<0>(key).c_str());
+  HFONT font = CreateFontW(-ScaleToDpi(want.height), 0, 0, 0, want.bold ? FW_BOLD : FW_NORMAL, want.italic, FALSE,
+                           FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                           DEFAULT_PITCH | FF_DONTCARE, Wide(std::get<0>(key)).c_str());
   return fonts_.emplace(key, TFontHandle(font)).first->second.Get();
 }
 

@@ -60,8 +60,13 @@ class TApplication {
   // Releases the forms the application owns, last created first.
   void DestroyForms();
 
-  // A font for the given description, created on first use and kept until exit.
+  // A font for the given description, created on first use and kept until exit. Its height is
+  // scaled from 96 dots per inch to the screen's, where everything is laid out from the fonts.
   HFONT Font(const TFontSpec& want);
+  // The screen's dots per inch (96 at 100%), and a length of the design (96) at it.
+  int Dpi() const;
+  int ScaleToDpi(int pixels) const { return MulDiv(pixels, Dpi(), kDesignDpi); }
+  static constexpr int kDesignDpi = 96;
 
   // Bookkeeping of live forms (called by TForm).
   void RegisterForm(TForm* form);

@@ -1,11 +1,14 @@
 #include "win32/containers.h"
 
+#include "win32/application.h"
+#include "win32/wide_text.h"
+
 namespace wendrix::win {
 
 namespace {
 
-constexpr char kPanelClass[] = "WendrixPanel";
-constexpr char kGroupBoxClass[] = "WendrixGroupBox";
+constexpr wchar_t kPanelClass[] = L"WendrixPanel";
+constexpr wchar_t kGroupBoxClass[] = L"WendrixGroupBox";
 constexpr int kGroupCaptionIndent = 8;
 
 // One line of bevel: shadow at the top and left when lowered, highlight when raised.
@@ -47,7 +50,7 @@ TGroupBox::TGroupBox(TWinControl& parent, const TGroupBoxArgs& args) : TWinContr
 
 RECT TGroupBox::ClientArea() const {
   RECT r = TWinControl::ClientArea();
-  r.top += Font().height + 2;
+  r.top += Application().ScaleToDpi(Font().height) + 2;
   InflateRect(&r, -2, -2);
   return r;
 }
@@ -55,8 +58,8 @@ RECT TGroupBox::ClientArea() const {
 void TGroupBox::PaintBackground(HDC dc, const RECT& update) {
   TWinControl::PaintBackground(dc, update);
   TSelectObject font(dc, FontHandle());
-  TEXTMETRICA metrics{};
-  GetTextMetricsA(dc, &metrics);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
   RECT frame = TWinControl::ClientArea();
   frame.top += metrics.tmHeight / 2;
   DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
@@ -64,11 +67,11 @@ void TGroupBox::PaintBackground(HDC dc, const RECT& update) {
   if (caption.empty()) return;
   // The caption interrupts the top line.
   RECT text{kGroupCaptionIndent, 0, 0, 0};
-  DrawTextA(dc, caption.c_str(), -1, &text, DT_CALCRECT | DT_SINGLELINE);
+  DrawTextW(dc, Wide(caption).c_str(), -1, &text, DT_CALCRECT | DT_SINGLELINE);
   SetBkMode(dc, OPAQUE);
   SetBkColor(dc, ColorToRGB(Color()));
   SetTextColor(dc, ColorToRGB(Enabled() ? Font().color : clBtnShadow));
-  DrawTextA(dc, caption.c_str(), -1, &text, DT_SINGLELINE);
+  DrawTextW(dc, Wide(caption).c_str(), -1, &text, DT_SINGLELINE);
 }
 
 LRESULT TGroupBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {

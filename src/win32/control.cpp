@@ -6,6 +6,7 @@
 
 #include "win32/application.h"
 #include "win32/form.h"
+#include "win32/wide_text.h"
 
 namespace wendrix::win {
 
@@ -17,18 +18,18 @@ int NextControlId() {
   return next++;
 }
 
-void RegisterOwnClass(const char* name, WNDPROC proc) {
-  static std::set<std::string> registered;
+void RegisterOwnClass(const wchar_t* name, WNDPROC proc) {
+  static std::set<std::wstring> registered;
   if (registered.count(name)) return;
-  WNDCLASSEXA wc{};
+  WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = proc;
-  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.hInstance = GetModuleHandleW(nullptr);
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
   wc.lpszClassName = name;
-  if (!RegisterClassExA(&wc)) throw std::runtime_error("Unable to register window class");
+  if (!RegisterClassExW(&wc)) throw std::runtime_error("Unable to register window class");
   registered.insert(name);
 }
 
@@ -124,9 +125,9 @@ TWinControl::~TWinControl() {
 
 TWinControl* TWinControl::FromHandle(HWND window) {
   if (!window) return nullptr;
-  const auto proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC));
+  const auto proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
   if (proc != &OwnClassProc && proc != &SystemControlProc) return nullptr;
-  return reinterpret_cast<TWinControl*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  return reinterpret_cast<TWinControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
 void TWinControl::Adopt(std::unique_ptr<TControl> control) {
@@ -137,18 +138,18 @@ void TWinControl::Adopt(std::unique_ptr<TControl> control) {
 
 void TWinControl::Attach(HWND window) {
   handle_ = window;
-  SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 void TWinControl::ReleaseHandle() {
   if (handle_) {
-    SetWindowLongPtrA(handle_, GWLP_USERDATA, 0);
-    if (systemProc_) SetWindowLongPtrA(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(systemProc_));
+    SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+    if (systemProc_) SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(systemProc_));
   }
   handle_ = nullptr;
 }
 
-void TWinControl::CreateOwnWindow(const char* className, const std::string& text, DWORD style, DWORD exStyle,
+void TWinControl::CreateOwnWindow(const wchar_t* className, const std::string& text, DWORD style, DWORD exStyle,
                                   HWND owner) {
   RegisterOwnClass(className, &OwnClassProc);
   HWND parentWindow = owner;
@@ -159,37 +160,37 @@ void TWinControl::CreateOwnWindow(const char* className, const std::string& text
     id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_));
   }
   if (!Enabled()) style |= WS_DISABLED;
-  HWND window = CreateWindowExA(exStyle, className, text.c_str(), style, Left(), Top(), Width(), Height(), parentWindow,
-                                id, GetModuleHandleA(nullptr), this);
+  HWND window = CreateWindowExW(exStyle, className, Wide(text).c_str(), style, Left(), Top(), Width(), Height(),
+                                parentWindow, id, GetModuleHandleW(nullptr), this);
   if (!window) throw std::runtime_error("Unable to create window");
-  SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
+  SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
 }
 
-void TWinControl::CreateSystemControl(const char* systemClass, const std::string& text, DWORD style, DWORD exStyle) {
+void TWinControl::CreateSystemControl(const wchar_t* systemClass, const std::string& text, DWORD style, DWORD exStyle) {
   style |= WS_CHILD | (Visible() ? WS_VISIBLE : 0) | (Enabled() ? 0 : WS_DISABLED);
-  HWND window = CreateWindowExA(exStyle, systemClass, text.c_str(), style, Left(), Top(), Width(), Height(),
+  HWND window = CreateWindowExW(exStyle, systemClass, Wide(text).c_str(), style, Left(), Top(), Width(), Height(),
                                 Parent()->Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)),
-                                GetModuleHandleA(nullptr), nullptr);
+                                GetModuleHandleW(nullptr), nullptr);
   if (!window) throw std::runtime_error("Unable to create window");
   Attach(window);
   systemProc_ = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SystemControlProc)));
-  SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
+      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SystemControlProc)));
+  SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
 }
 
 LRESULT CALLBACK TWinControl::OwnClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
-    auto* self = static_cast<TWinControl*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+    auto* self = static_cast<TWinControl*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     self->Attach(window);
   }
-  auto* self = reinterpret_cast<TWinControl*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (!self) return DefWindowProcA(window, message, wParam, lParam);
+  auto* self = reinterpret_cast<TWinControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(window, message, wParam, lParam);
   return self->Dispatch(message, wParam, lParam);
 }
 
 LRESULT CALLBACK TWinControl::SystemControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* self = reinterpret_cast<TWinControl*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (!self) return DefWindowProcA(window, message, wParam, lParam);
+  auto* self = reinterpret_cast<TWinControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(window, message, wParam, lParam);
   return self->Dispatch(message, wParam, lParam);
 }
 
@@ -208,8 +209,8 @@ LRESULT TWinControl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT TWinControl::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (systemProc_) return CallWindowProcA(systemProc_, handle_, message, wParam, lParam);
-  return DefWindowProcA(handle_, message, wParam, lParam);
+  if (systemProc_) return CallWindowProcW(systemProc_, handle_, message, wParam, lParam);
+  return DefWindowProcW(handle_, message, wParam, lParam);
 }
 
 LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -317,13 +318,13 @@ HFONT TWinControl::FontHandle() const { return Application().Font(Font()); }
 
 std::string TWinControl::Caption() const {
   if (!handle_) return {};
-  std::string text(static_cast<size_t>(GetWindowTextLengthA(handle_)) + 1, '\0');
-  text.resize(static_cast<size_t>(GetWindowTextA(handle_, text.data(), static_cast<int>(text.size()))));
-  return text;
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(handle_)) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(handle_, text.data(), static_cast<int>(text.size()))));
+  return Utf8(text);
 }
 
 void TWinControl::SetCaption(const std::string& caption) {
-  if (handle_) SetWindowTextA(handle_, caption.c_str());
+  if (handle_) SetWindowTextW(handle_, Wide(caption).c_str());
 }
 
 void TWinControl::SetColor(TColor color) {

@@ -134,9 +134,9 @@ class TWinControl : public TControl {
   // Creates the window of one of our classes (registered on first use) or, with
   // `systemClass` set, a system control that is then subclassed. `owner` is used for
   // top-level windows only.
-  void CreateOwnWindow(const char* className, const std::string& text, DWORD style, DWORD exStyle,
+  void CreateOwnWindow(const wchar_t* className, const std::string& text, DWORD style, DWORD exStyle,
                        HWND owner = nullptr);
-  void CreateSystemControl(const char* systemClass, const std::string& text, DWORD style, DWORD exStyle);
+  void CreateSystemControl(const wchar_t* systemClass, const std::string& text, DWORD style, DWORD exStyle);
 
   // Every message of the window goes through here; exceptions thrown below are caught at the
   // dispatch and shown by the application.

@@ -1,5 +1,6 @@
 #include "win32/control_description.h"
 
+#include "win32/application.h"
 #include "win32/containers.h"
 #include "win32/drive_combo.h"
 #include "win32/graphic_controls.h"
@@ -61,7 +62,8 @@ void DescribeOne(const TControl& control, const char* kind, std::string& out) {
          std::to_string(control.Left() + control.Width()) + "," + std::to_string(control.Top() + control.Height());
   out += "\twrap=" + std::to_string(label && label->WordWrap() ? 1 : 0);
   out += "\tprefix=" + std::to_string(!dirLabel && (!label || label->ShowAccelChar()) ? 1 : 0);
-  out += std::string("\tfont=") + (font.name ? font.name : "") + "," + std::to_string(font.height) + "," +
+  out += std::string("\tfont=") + (font.name ? font.name : "") + "," +
+         std::to_string(Application().ScaleToDpi(font.height)) + "," +
          (font.bold ? "1" : "0") + "," + (font.italic ? "1" : "0");
   out += "\ttext=" + Escaped(text) + "\n";
 }
@@ -90,7 +92,7 @@ void SendControlsDescription(const TWinControl& root, HWND target) {
   data.lpData = const_cast<char*>(description.data());
   // A probe that stopped answering must not hang the program.
   DWORD_PTR ignored = 0;
-  SendMessageTimeoutA(target, WM_COPYDATA, reinterpret_cast<WPARAM>(root.Handle()), reinterpret_cast<LPARAM>(&data),
+  SendMessageTimeoutW(target, WM_COPYDATA, reinterpret_cast<WPARAM>(root.Handle()), reinterpret_cast<LPARAM>(&data),
                       SMTO_ABORTIFHUNG, 2000, &ignored);
 }
 

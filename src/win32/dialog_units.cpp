@@ -7,11 +7,11 @@ namespace wendrix::win {
 TDialogUnits DialogUnitsOf(HFONT font) {
   TWindowDC screen(nullptr);
   TSelectObject select(screen.Get(), font);
-  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  static const wchar_t kAlphabet[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
   SIZE size{};
-  GetTextExtentPoint32A(screen.Get(), kAlphabet, 52, &size);
-  TEXTMETRICA metrics{};
-  GetTextMetricsA(screen.Get(), &metrics);
+  GetTextExtentPoint32W(screen.Get(), kAlphabet, 52, &size);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(screen.Get(), &metrics);
   return {static_cast<int>((size.cx / 26 + 1) / 2), static_cast<int>(metrics.tmHeight)};
 }
 

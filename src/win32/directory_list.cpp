@@ -5,6 +5,7 @@
 
 #include "win32/form.h"
 #include "win32/handles.h"
+#include "win32/wide_text.h"
 
 namespace wendrix::win {
 
@@ -15,18 +16,20 @@ constexpr int kGlyphWidth = 16;
 constexpr int kGlyphGap = 4;
 constexpr COLORREF kFolderColor = RGB(255, 255, 128);
 
-bool SameTextAscii(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(), static_cast<int>(a.size()),
-                                                 b.c_str(), static_cast<int>(b.size())) == CSTR_EQUAL;
+bool SameText(const std::string& a, const std::string& b) {
+  const std::wstring wa = Wide(a);
+  const std::wstring wb = Wide(b);
+  return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, wa.c_str(), static_cast<int>(wa.size()), wb.c_str(),
+                        static_cast<int>(wb.size())) == CSTR_EQUAL;
 }
 
 bool IsDriveRoot(const std::string& path) { return path.size() == 3 && path[1] == ':' && path[2] == '\\'; }
 
 // Full path, without a trailing backslash unless it is a drive's root.
 std::string NormalizeDirectory(const std::string& directory) {
-  char full[MAX_PATH * 2] = {};
-  const DWORD length = GetFullPathNameA(directory.c_str(), sizeof full, full, nullptr);
-  std::string result = (length > 0 && length < sizeof full) ? std::string(full, length) : directory;
+  wchar_t full[MAX_PATH * 2] = {};
+  const DWORD length = GetFullPathNameW(Wide(directory).c_str(), MAX_PATH * 2, full, nullptr);
+  std::string result = (length > 0 && length < MAX_PATH * 2) ? Utf8(std::wstring_view(full, length)) : directory;
   while (result.size() > 3 && result.back() == '\\') result.pop_back();
   if (result.size() == 2 && result[1] == ':') result += '\\';
   return result;
@@ -37,22 +40,22 @@ std::vector<std::string> Subdirectories(const std::string& directory) {
   std::string pattern = directory;
   if (pattern.empty() || pattern.back() != '\\') pattern += '\\';
   pattern += '*';
-  WIN32_FIND_DATAA found;
+  WIN32_FIND_DATAW found;
   // A drive without a medium must not bring up the system's "insert a disk" box.
   const UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS);
-  HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+  HANDLE search = FindFirstFileW(Wide(pattern).c_str(), &found);
   SetErrorMode(previousMode);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
-    const std::string name = found.cFileName;
+    const std::string name = Utf8(found.cFileName);
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
     if (found.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
     if (name == "." || name == "..") continue;
     names.push_back(name);
-  } while (FindNextFileA(search, &found));
+  } while (FindNextFileW(search, &found));
   FindClose(search);
   std::sort(names.begin(), names.end(),
-            [](const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) < 0; });
+            [](const std::string& a, const std::string& b) { return lstrcmpiW(Wide(a).c_str(), Wide(b).c_str()) < 0; });
   return names;
 }
 
@@ -75,19 +78,20 @@ void DrawFolder(HDC dc, int x, int y, bool open) {
 TDirectoryListBox::TDirectoryListBox(TWinControl& parent, const TDirectoryListBoxArgs& args)
     : TWinControl(&parent, args.base),
       itemHeight_(ParentForm() ? ParentForm()->LayoutScale().Height(0, args.itemHeight) : args.itemHeight) {
-  CreateSystemControl("LISTBOX", "", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED, WS_EX_CLIENTEDGE);
-  SendMessageA(Handle(), LB_SETITEMHEIGHT, 0, itemHeight_);
+  CreateSystemControl(L"LISTBOX", "", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED, WS_EX_CLIENTEDGE);
+  SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, itemHeight_);
   // Again, so that the height is cut to whole items of the final item height.
   MoveToBounds();
-  char current[MAX_PATH] = {};
-  const DWORD length = GetCurrentDirectoryA(MAX_PATH, current);
-  directory_ = NormalizeDirectory(length > 0 && length < MAX_PATH ? std::string(current, length) : std::string("C:\\"));
+  wchar_t current[MAX_PATH] = {};
+  const DWORD length = GetCurrentDirectoryW(MAX_PATH, current);
+  directory_ = NormalizeDirectory(length > 0 && length < MAX_PATH ? Utf8(std::wstring_view(current, length))
+                                                                  : std::string("C:\\"));
   BuildList();
   onChange = args.onChange;
 }
 
 void TDirectoryListBox::SetDirectory(const std::string& directory) {
-  if (SameTextAscii(directory, directory_)) return;
+  if (SameText(directory, directory_)) return;
   directory_ = NormalizeDirectory(directory);
   BuildList();
   if (onChange) onChange();
@@ -116,11 +120,11 @@ void TDirectoryListBox::BuildList() {
   const int childLevel = currentIndex + 1;
   for (const std::string& name : Subdirectories(directory_)) entries_.push_back({name, childLevel, false});
 
-  SendMessageA(Handle(), WM_SETREDRAW, FALSE, 0);
-  SendMessageA(Handle(), LB_RESETCONTENT, 0, 0);
-  for (size_t i = 0; i < entries_.size(); ++i) SendMessageA(Handle(), LB_ADDSTRING, 0, static_cast<LPARAM>(i));
-  SendMessageA(Handle(), LB_SETCURSEL, static_cast<WPARAM>(currentIndex), 0);
-  SendMessageA(Handle(), WM_SETREDRAW, TRUE, 0);
+  SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
+  SendMessageW(Handle(), LB_RESETCONTENT, 0, 0);
+  for (size_t i = 0; i < entries_.size(); ++i) SendMessageW(Handle(), LB_ADDSTRING, 0, static_cast<LPARAM>(i));
+  SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(currentIndex), 0);
+  SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
   Invalidate();
 }
 
@@ -142,7 +146,7 @@ void TDirectoryListBox::OpenItem(int index) {
 
 bool TDirectoryListBox::Notify(WORD code) {
   if (code != LBN_DBLCLK) return false;
-  OpenItem(static_cast<int>(SendMessageA(Handle(), LB_GETCURSEL, 0, 0)));
+  OpenItem(static_cast<int>(SendMessageW(Handle(), LB_GETCURSEL, 0, 0)));
   return true;
 }
 
@@ -157,7 +161,7 @@ LRESULT TDirectoryListBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_KEYDOWN:
       if (wParam == VK_RETURN) {
-        OpenItem(static_cast<int>(SendMessageA(Handle(), LB_GETCURSEL, 0, 0)));
+        OpenItem(static_cast<int>(SendMessageW(Handle(), LB_GETCURSEL, 0, 0)));
         return 0;
       }
       break;
@@ -188,7 +192,7 @@ void TDirectoryListBox::DrawItem(const DRAWITEMSTRUCT& item) {
   TSelectObject font(dc, FontHandle());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-  DrawTextA(dc, entry.name.c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  DrawTextW(dc, Wide(entry.name).c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
 }
 

@@ -12,7 +12,7 @@ namespace wendrix::win {
 
 namespace {
 
-constexpr char kFormClass[] = "WendrixForm";
+constexpr wchar_t kFormClass[] = L"WendrixForm";
 
 DWORD FormStyle(const TFormArgs& args) {
   DWORD style = WS_POPUP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
@@ -185,8 +185,8 @@ int TForm::ShowModal() {
   HWND previous = GetActiveWindow();
   // Stay above the window it was opened from, also when that one stays on top.
   if (previous && previous != Handle()) {
-    SetWindowLongPtrA(Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(previous));
-    if (GetWindowLongA(previous, GWL_EXSTYLE) & WS_EX_TOPMOST)
+    SetWindowLongPtrW(Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(previous));
+    if (GetWindowLongW(previous, GWL_EXSTYLE) & WS_EX_TOPMOST)
       SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   const std::vector<HWND> disabled = DisableThreadWindows(Handle());
@@ -242,8 +242,8 @@ void TForm::ShowDefaultFrame(TButton* focused) {
   TButton* framed = focused ? focused : defaultButton_;
   for (TButton* button : buttons) {
     const bool wanted = button == framed;
-    const bool has = (GetWindowLongA(button->Handle(), GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON;
-    if (wanted != has) SendMessageA(button->Handle(), BM_SETSTYLE, wanted ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    const bool has = (GetWindowLongW(button->Handle(), GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON;
+    if (wanted != has) SendMessageW(button->Handle(), BM_SETSTYLE, wanted ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
   }
 }
 
@@ -270,7 +270,7 @@ LRESULT TForm::HandleCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  static const UINT describeControls = RegisterWindowMessageA(kDescribeControlsMessage);
+  static const UINT describeControls = RegisterWindowMessageW(kDescribeControlsMessage);
   if (message == describeControls && describeControls != 0) {
     SendControlsDescription(*this, reinterpret_cast<HWND>(wParam));
     return 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "win32/application.h"
+#include "win32/wide_text.h"
 
 namespace wendrix::win {
 
@@ -60,7 +61,7 @@ void TLabel::AdjustSize() {
   RECT r{0, 0, wordWrap_ ? Width() : 0, 0};
   // An empty label keeps the height of one line.
   const std::string text = caption_.empty() ? std::string(" ") : caption_;
-  DrawTextA(screen.Get(), text.c_str(), -1, &r, DrawFlags() | DT_CALCRECT);
+  DrawTextW(screen.Get(), Wide(text).c_str(), -1, &r, DrawFlags() | DT_CALCRECT);
   SetBounds(Left(), Top(), r.right - r.left, r.bottom - r.top);
 }
 
@@ -80,13 +81,13 @@ void TLabel::Paint(HDC dc, const RECT& client) {
     // Disabled text: embossed, as the system draws it.
     OffsetRect(&r, 1, 1);
     SetTextColor(dc, ColorToRGB(clBtnHighlight));
-    DrawTextA(dc, caption_.c_str(), -1, &r, DrawFlags());
+    DrawTextW(dc, Wide(caption_).c_str(), -1, &r, DrawFlags());
     OffsetRect(&r, -1, -1);
     SetTextColor(dc, ColorToRGB(clBtnShadow));
   } else {
     SetTextColor(dc, ColorToRGB(Font().color));
   }
-  DrawTextA(dc, caption_.c_str(), -1, &r, DrawFlags());
+  DrawTextW(dc, Wide(caption_).c_str(), -1, &r, DrawFlags());
 }
 
 // --- TBevel -----------------------------------------------------------------------------------
@@ -172,7 +173,7 @@ void TGauge::Paint(HDC dc, const RECT& client) {
     IntersectClipRect(dc, part.left, part.top, part.right, part.bottom);
     SetTextColor(dc, ColorToRGB(color));
     RECT r = inner;
-    DrawTextA(dc, text.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextW(dc, Wide(text).c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   }
 }
 
@@ -194,7 +195,7 @@ void TDirLabel::Paint(HDC dc, const RECT& client) {
   SetTextColor(dc, ColorToRGB(Font().color));
   RECT r = client;
   // DT_PATH_ELLIPSIS only changes what is drawn, never dirName_.
-  DrawTextA(dc, dirName_.c_str(), -1, &r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS);
+  DrawTextW(dc, Wide(dirName_).c_str(), -1, &r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS);
 }
 
 }  // namespace wendrix::win

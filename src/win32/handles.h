@@ -132,9 +132,9 @@ class TRegKey {
   ~TRegKey() { Close(); }
 
   // Opens an existing key for reading; false (and no key) when it cannot be opened.
-  bool OpenForRead(HKEY root, const char* path) {
+  bool OpenForRead(HKEY root, const wchar_t* path) {
     Close();
-    return RegOpenKeyExA(root, path, 0, KEY_READ, &key_) == ERROR_SUCCESS || (key_ = nullptr, false);
+    return RegOpenKeyExW(root, path, 0, KEY_READ, &key_) == ERROR_SUCCESS || (key_ = nullptr, false);
   }
   HKEY Get() const { return key_; }
   void Close() {

@@ -8,6 +8,7 @@
 #include "win32/form.h"
 #include "win32/graphic_controls.h"
 #include "win32/std_controls.h"
+#include "win32/wide_text.h"
 
 namespace wendrix::win {
 
@@ -21,7 +22,6 @@ constexpr int kVertSpacing = 10;
 constexpr int kButtonWidth = 50;
 constexpr int kButtonHeight = 14;
 constexpr int kButtonSpacing = 4;
-constexpr int kIconSize = 32;
 
 struct ButtonKind {
   TMsgDlgBtn button;
@@ -48,7 +48,7 @@ const char* CaptionOf(TMsgDlgType type) {
   return "";
 }
 
-LPCSTR IconOf(TMsgDlgType type) {
+LPCWSTR IconOf(TMsgDlgType type) {
   switch (type) {
     case TMsgDlgType::mtWarning:
       return IDI_EXCLAMATION;
@@ -76,8 +76,8 @@ TMsgDlgBtn CancelOf(TMsgDlgButtons buttons) {
 
 class TIconImage : public TGraphicControl {
  public:
-  TIconImage(TWinControl& parent, const TControlBase& base, LPCSTR icon)
-      : TGraphicControl(parent, base), icon_(LoadIconA(nullptr, icon)) {}
+  TIconImage(TWinControl& parent, const TControlBase& base, LPCWSTR icon)
+      : TGraphicControl(parent, base), icon_(LoadIconW(nullptr, icon)) {}
   void Paint(HDC dc, const RECT&) override {
     if (icon_) DrawIcon(dc, 0, 0, icon_);
   }
@@ -104,11 +104,12 @@ int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons
   const int buttonHeight = MulDiv(kButtonHeight, units.cy, 8);
   const int buttonSpacing = MulDiv(kButtonSpacing, units.cx, 4);
 
+  const int iconSize = GetSystemMetrics(SM_CXICON);  // the system's icon, scaled with the screen
   RECT textRect{0, 0, GetSystemMetrics(SM_CXSCREEN) / 2, 0};
   {
     TWindowDC screen(nullptr);
     TSelectObject select(screen.Get(), fontHandle);
-    DrawTextA(screen.Get(), text.c_str(), -1, &textRect,
+    DrawTextW(screen.Get(), Wide(text).c_str(), -1, &textRect,
               DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
   }
   std::vector<ButtonKind> shown;
@@ -116,8 +117,8 @@ int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons
     if (buttons & kind.button) shown.push_back(kind);
   const int buttonCount = static_cast<int>(shown.size());
   const int buttonGroupWidth = buttonCount * buttonWidth + (buttonCount - 1) * buttonSpacing;
-  const int iconTextWidth = kIconSize + horzSpacing + textRect.right;
-  const int iconTextHeight = std::max(kIconSize, static_cast<int>(textRect.bottom));
+  const int iconTextWidth = iconSize + horzSpacing + textRect.right;
+  const int iconTextHeight = std::max(iconSize, static_cast<int>(textRect.bottom));
   const int clientWidth = std::max(iconTextWidth, buttonGroupWidth) + 2 * horzMargin;
   const int clientHeight = iconTextHeight + vertSpacing + buttonHeight + 2 * vertMargin;
 
@@ -129,9 +130,9 @@ int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons
                          .font = font,
                          // Laid out above from the font itself.
                          .scaled = false});
-  dialog.Add<TIconImage>(TControlBase{.at = {horzMargin, vertMargin, kIconSize, kIconSize}}, IconOf(type));
+  dialog.Add<TIconImage>(TControlBase{.at = {horzMargin, vertMargin, iconSize, iconSize}}, IconOf(type));
   dialog.Add<TLabel>(TLabelArgs{
-      .base = {.at = {horzMargin + kIconSize + horzSpacing, vertMargin, textRect.right, textRect.bottom}},
+      .base = {.at = {horzMargin + iconSize + horzSpacing, vertMargin, textRect.right, textRect.bottom}},
       .caption = text,
       .autoSize = false,
       .wordWrap = true,

@@ -12,7 +12,7 @@ TButton::TButton(TWinControl& parent, const TButtonArgs& args)
       modalResult(args.modalResult),
       isDefault_(args.isDefault),
       cancel_(args.cancel) {
-  CreateSystemControl("BUTTON", args.caption, WS_TABSTOP | (isDefault_ ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0);
+  CreateSystemControl(L"BUTTON", args.caption, WS_TABSTOP | (isDefault_ ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0);
   if (TForm* form = ParentForm()) {
     if (isDefault_) form->SetDefaultButton(this);
     if (cancel_) form->SetCancelButton(this);
@@ -53,7 +53,7 @@ bool TButton::Notify(WORD code) {
 // --- TEdit ------------------------------------------------------------------------------------
 
 TEdit::TEdit(TWinControl& parent, const TEditArgs& args) : TWinControl(&parent, args.base), readOnly_(args.readOnly) {
-  CreateSystemControl("EDIT", args.text,
+  CreateSystemControl(L"EDIT", args.text,
                       WS_TABSTOP | ES_AUTOHSCROLL | (args.readOnly ? ES_READONLY : 0) |
                           (args.passwordChar ? ES_PASSWORD : 0),
                       WS_EX_CLIENTEDGE);
@@ -64,15 +64,15 @@ TEdit::TEdit(TWinControl& parent, const TEditArgs& args) : TWinControl(&parent, 
 
 void TEdit::SetReadOnly(bool readOnly) {
   readOnly_ = readOnly;
-  SendMessageA(Handle(), EM_SETREADONLY, readOnly, 0);
+  SendMessageW(Handle(), EM_SETREADONLY, readOnly, 0);
 }
 
 void TEdit::SetPasswordChar(char passwordChar) {
-  SendMessageA(Handle(), EM_SETPASSWORDCHAR, static_cast<unsigned char>(passwordChar), 0);
+  SendMessageW(Handle(), EM_SETPASSWORDCHAR, static_cast<unsigned char>(passwordChar), 0);
   Invalidate();
 }
 
-void TEdit::SelectAll() { SendMessageA(Handle(), EM_SETSEL, 0, -1); }
+void TEdit::SelectAll() { SendMessageW(Handle(), EM_SETSEL, 0, -1); }
 
 HBRUSH TEdit::CtlColor(HDC dc) {
   // Also read-only: an edit field stays white, as the stored forms show it.
@@ -91,14 +91,14 @@ bool TEdit::Notify(WORD code) {
 
 TCheckBox::TCheckBox(TWinControl& parent, const TCheckBoxArgs& args)
     : TWinControl(&parent, args.base), onClick(args.onClick) {
-  CreateSystemControl("BUTTON", args.caption, WS_TABSTOP | BS_AUTOCHECKBOX, 0);
+  CreateSystemControl(L"BUTTON", args.caption, WS_TABSTOP | BS_AUTOCHECKBOX, 0);
   SetChecked(args.checked);
 }
 
-bool TCheckBox::Checked() const { return SendMessageA(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool TCheckBox::Checked() const { return SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 void TCheckBox::SetChecked(bool checked) {
-  SendMessageA(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 bool TCheckBox::Notify(WORD code) {

@@ -80,6 +80,29 @@ TEST(SetupConfigTest, EmptyListMeansNoDataFiles) {
   EXPECT_EQ(ReadSetupConfig("DataFiles=one").DataFiles, (std::vector<std::string>{"one"}));
 }
 
+TEST(SetupConfigTest, ReadsUtf8WithOrWithoutByteOrderMark) {
+  for (const std::string bom : {"", "\xEF\xBB\xBF"}) {
+    const TSetupControl setup =
+        ReadSetupConfig(bom + "[Setup]\r\nProgramName=Zoë Café\r\nCaptionName=Ζωή 文档 😀\r\nExeName=Zoë.exe\r\n");
+    EXPECT_EQ(setup.ProgramName, "Zoë Café");
+    EXPECT_EQ(setup.CaptionName, "Ζωή 文档 😀");
+    EXPECT_EQ(setup.ExeName, "Zoë.exe");
+  }
+}
+
+TEST(SetupConfigTest, RefusesInvalidUtf8WithItsLine) {
+  // As saved in the Western code page: "é" is the single byte E9.
+  for (const char* text : {"[Setup]\nCaptionName=ok\nProgramName=Caf\xE9", "[Setup]\r\n; note\r\nProgramName=Caf\xE9\r\n",
+                           "\xEF\xBB\xBF\n\nExeName=\xC0\xAF.exe"}) {
+    try {
+      ReadSetupConfig(text);
+      ADD_FAILURE() << "accepted: " << text;
+    } catch (const ESetupConfigError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("line 3: not valid UTF-8", 0), 0u) << e.what();
+    }
+  }
+}
+
 TEST(SetupConfigTest, FaultsAreNamedWithTheirLine) {
   const struct {
     const char* text;

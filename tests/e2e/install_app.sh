@@ -43,7 +43,7 @@ inst_expect_value() {  # key name expected
 inst_build_lnkread() {
   local src=$E2E_SOURCES/lnkread/lnkread.cpp out=$E2E_TOOLS/lnkread.exe
   if [ ! -f "$out" ] || [ "$src" -nt "$out" ]; then
-    x86_64-w64-mingw32-g++ -std=c++20 -O1 -Wall -Wextra -Werror -static -mconsole -o "$out" "$src" -lole32 -luuid ||
+    x86_64-w64-mingw32-g++ -std=c++20 -O1 -Wall -Wextra -Werror -static -mconsole -o "$out" "$src" -lole32 -luuid -lshell32 ||
       e2e_fail "cannot build lnkread.exe"
   fi
 }

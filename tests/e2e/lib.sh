@@ -190,6 +190,10 @@ e2e_configure_prefix_for_xvfb() {
     e2e_wine_env timeout 60 "$E2E_WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog \
       /t REG_DWORD /d 0 /f >>"$E2E_LOGS/wineboot.log" 2>&1 ||
     { e2e_log "cannot configure the prefix (see $E2E_LOGS/wineboot.log)"; return 1; }
+  # E2E_DPI: the screen's dots per inch (96 unless set), as the display settings give them.
+  [ -z "${E2E_DPI:-}" ] || e2e_wine_env timeout 60 "$E2E_WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels \
+    /t REG_DWORD /d "$E2E_DPI" /f >>"$E2E_LOGS/wineboot.log" 2>&1 ||
+    { e2e_log "cannot set LogPixels (see $E2E_LOGS/wineboot.log)"; return 1; }
 }
 
 e2e_cleanup() {
@@ -379,6 +383,8 @@ e2e_near() {  # expected actual [tolerance]: equal within the tolerance (default
 
 E2E_TEXT_FACE="MS Sans Serif"
 E2E_TEXT_HEIGHT=11
+# The programs scale their fonts to the screen's DPI (rounded as MulDiv rounds).
+[ -z "${E2E_DPI:-}" ] || E2E_TEXT_HEIGHT=$(((11 * E2E_DPI + 48) / 96))
 
 # e2e_render_text TEXT: a file with TEXT's pixels as the probe draws it (see probe.cpp).
 e2e_render_text() {

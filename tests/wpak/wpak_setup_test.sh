@@ -58,6 +58,10 @@ make_product() {
   done
   for i in $(seq 1 30); do seq 1 $((i * 50)) >"$dir/docs/en/page$i.txt"; done
   cp "$dir/bin/acme.exe" "$dir/unacme.exe"
+  # Names in several scripts, stored as UTF-8.
+  mkdir -p "$dir/Données" "$dir/文档"
+  echo "naïve" >"$dir/Données/naïve.txt"
+  echo "说明 😀" >"$dir/文档/说明 😀.txt"
 }
 
 write_config() {
@@ -101,6 +105,8 @@ build)
   grep -q 'LZH' "$WORK/cmd.out" && ok "packed with LZH by default" || fail "no LZH in the listing"
   grep -qF 'data set\deep\er\file 240.txt' "$WORK/cmd.out" && ok "names relative to the folder" ||
     fail "names: $(head -5 "$WORK/cmd.out")"
+  grep -qF 'Données\naïve.txt' "$WORK/cmd.out" && grep -qF '文档\说明 😀.txt' "$WORK/cmd.out" &&
+    ok "UTF-8 names listed as written" || fail "UTF-8 names: $(grep -v '^ *[0-9].*file' "$WORK/cmd.out" | tail -3)"
   mkdir -p "$WORK/expanded"
   expect_status 0 "the archive expands" -- "$WPAK" extract -C "$WORK/expanded" "$WORK/data.wpk"
   diff -r "$WORK/product" "$WORK/expanded" >/dev/null && ok "expanded files equal the folder" ||
@@ -183,6 +189,16 @@ PY
   expect_status 1 "a missing folder" -- "$WPAK" setup -c "$WORK/acme.ini" -o "$WORK/out.exe" --stub "$STUB" "$WORK/none"
   expect_error_text "not a file or directory" "a missing folder"
   [ ! -e "$WORK/out.exe" ] && ok "nothing written for a refused stub" || fail "out.exe written anyway"
+  printf '[Setup]\nProgramName=Caf\xe9\n' >"$WORK/latin1.ini"
+  expect_status 1 "a configuration in a code page" -- build "$WORK/latin1.ini" "$STUB"
+  expect_error_text "line 2: not valid UTF-8" "a configuration in a code page"
+  # Names Windows cannot hold, or not in UTF-8: refused with the file's path.
+  for name in 'CON' 'aux.txt' 'LPT9.log' 'what?' 'a:b' 'trailing.' 'blank ' 'x|y' $'tab\there' $'Caf\xe9.txt'; do
+    rm -rf "$WORK/named" && mkdir -p "$WORK/named/sub" && echo x >"$WORK/named/sub/$name"
+    expect_status 1 "the name '$name'" -- "$WPAK" setup -c "$WORK/acme.ini" -o "$WORK/out.exe" --stub "$STUB" "$WORK/named"
+    expect_error_text "named/./sub/$name: cannot be installed under the name sub\\$name: " "the name '$name'"
+  done
+  [ ! -e "$WORK/out.exe" ] && ok "nothing written for a refused name" || fail "out.exe written anyway"
   expect_status 2 "no configuration" -- "$WPAK" setup -o "$WORK/out.exe" --stub "$STUB" "$WORK/product"
   expect_status 2 "no folder" -- "$WPAK" setup -c "$WORK/acme.ini" -o "$WORK/out.exe" --stub "$STUB"
   expect_status 2 "an unknown method" -- "$WPAK" setup -m XYZ -c "$WORK/acme.ini" -o "$WORK/out.exe" "$WORK/product"

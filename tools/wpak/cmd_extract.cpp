@@ -7,6 +7,7 @@
 #include "compress/exceptions.h"
 #include "progress_bar.h"
 #include "wpak.h"
+#include "compress/file_system.h"
 
 namespace wpak {
 
@@ -50,6 +51,9 @@ int RunExtract(const Options& options) {
   std::string current;
   const std::string& target = archiver.TargetPath();
   archiver.OnCheckFile = [&](std::string& path, wendrix::TCProcessMode) {
+    // A name from an archive written in a code page lands under its UTF-8 spelling.
+    if (path.compare(0, target.size(), target) == 0)
+      path = target + wendrix::StoredNameAsUtf8(path.substr(target.size()));
     current = path.compare(0, target.size(), target) == 0 ? path.substr(target.size()) : path;
     progress.Begin(current);
   };

@@ -5,6 +5,7 @@
 #include "compress/archive.h"
 #include "compress/exceptions.h"
 #include "wpak.h"
+#include "compress/file_system.h"
 
 namespace wpak {
 
@@ -33,7 +34,7 @@ int RunList(const Options& options) {
     const double ratio = info->ExpandedSize > 0 ? 100.0 * info->CompressedSize / info->ExpandedSize : 0.0;
     std::printf("%10d %10d %5.1f%% %-6s %-19s %-4s %-4s %s\n", info->ExpandedSize, info->CompressedSize, ratio,
                 MethodName(info->Method).c_str(), DosDateText(info->FileDate).c_str(),
-                AttributeLetters(info->Attributes).c_str(), info->Locked ? "yes" : "no", files[i].c_str());
+                AttributeLetters(info->Attributes).c_str(), info->Locked ? "yes" : "no", wendrix::StoredNameAsUtf8(files[i]).c_str());
   }
   const double ratio = expanded > 0 ? 100.0 * static_cast<double>(packed) / static_cast<double>(expanded) : 0.0;
   std::printf("%10lld %10lld %5.1f%% %d file%s\n", static_cast<long long>(expanded), static_cast<long long>(packed),

@@ -16,6 +16,7 @@
 #include "pe/resource_rewrite.h"
 #include "pe/resources.h"
 #include "wpak.h"
+#include "app/core/windows_names.h"
 
 namespace wpak {
 namespace {
@@ -82,6 +83,10 @@ std::vector<InputFile> ProductFiles(const Options& options) {
   } catch (const std::runtime_error& e) {
     throw SetupFailure{"", e.what()};
   }
+  // Every name must be one Windows can create, in the UTF-8 the setup reads it in.
+  for (const auto& f : files)
+    if (const std::string fault = wendrix::WindowsNameFault(f.storedName); !fault.empty())
+      throw SetupFailure{f.path, "cannot be installed under the name " + f.storedName + ": " + fault};
   std::set<std::string> seen;
   for (const auto& f : files)
     if (!seen.insert(wendrix::UpperCase(f.storedName)).second)

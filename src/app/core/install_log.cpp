@@ -16,7 +16,7 @@ std::string SystemText(int error) { return std::strerror(error); }
 }  // namespace
 
 TInstallLog::TInstallLog(std::string path) : path_(std::move(path)) {
-  file_ = std::fopen(HostPath(path_).c_str(), "wb");
+  file_ = OpenHostFile(HostPath(path_), "wb");
   if (!file_) throw EInOutError("Could not create " + path_ + ": " + SystemText(errno));
 }
 

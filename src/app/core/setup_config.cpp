@@ -2,6 +2,7 @@
 
 #include <map>
 #include <vector>
+#include "win32/core/text_encoding.h"
 
 namespace wendrix {
 namespace {
@@ -133,6 +134,8 @@ class TConfigReader {
       const size_t end = text.find('\n', pos);
       std::string_view line = text.substr(pos, end == std::string_view::npos ? end : end - pos);
       if (line.ends_with('\r')) line.remove_suffix(1);
+      if (!text::IsValidUtf8(line))
+        Fail(number, "not valid UTF-8 (the configuration is read as UTF-8; save it so, with or without a byte-order mark)");
       Line(Trim(line), number);
       if (end == std::string_view::npos) break;
       pos = end + 1;

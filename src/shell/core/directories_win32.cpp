@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "shell/core/directories.h"
+#include "win32/wide_text.h"
 
 namespace wendrix {
 
@@ -12,11 +13,11 @@ class TWin32Directories final : public TDirectoryAccess {
     // A drive without a medium must not bring up the system's "insert a disk" box: the
     // callers ask the user themselves.
     const UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS);
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(win::Wide(path).c_str());
     SetErrorMode(previousMode);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   }
-  bool CreateDir(const std::string& path) override { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
+  bool CreateDir(const std::string& path) override { return CreateDirectoryW(win::Wide(path).c_str(), nullptr) != 0; }
 };
 
 }  // namespace

@@ -9,7 +9,7 @@
 // check is a check box's state; sel and items are the selected index and the entries
 // (separated by |) of a list box or combo box that keeps strings, "-" otherwise.
 // rect is the window rectangle and client the client area, both in screen
-// coordinates. Texts are read with WM_GETTEXT so that edit controls of another
+// coordinates. Texts are read with WM_GETTEXT (wide, printed as UTF-8) so that edit controls of another
 // process report what they hold now. It only reads: it never sends input,
 // changes focus or creates a visible window (the fit mode below receives the
 // program's answers in a message-only window), so probing does not disturb the test.
@@ -69,16 +69,24 @@ std::string Escaped(const char* text) {
     return out;
 }
 
+std::string Utf8Of(const wchar_t* text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(size > 0 ? size : 1, '\0');
+    if (size > 0) WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
+    out.resize(out.size() - 1);
+    return out;
+}
+
 std::string TextOf(HWND window) {
-    static char buffer[kMaxText];
-    buffer[0] = '\0';
+    static wchar_t buffer[kMaxText];
+    buffer[0] = L'\0';
     DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXT, kMaxText, reinterpret_cast<LPARAM>(buffer),
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, kMaxText, reinterpret_cast<LPARAM>(buffer),
                              SMTO_ABORTIFHUNG, kTextTimeoutMs, &copied)) {
         return "<no answer>";
     }
-    buffer[kMaxText - 1] = '\0';
-    return Escaped(buffer);
+    buffer[kMaxText - 1] = L'\0';
+    return Escaped(Utf8Of(buffer).c_str());
 }
 
 // "-" for anything that is not a check box or radio button.
@@ -117,7 +125,7 @@ bool KeepsStrings(HWND window, const char* className, const ListMessages*& messa
 
 LRESULT Ask(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     DWORD_PTR answer = 0;
-    if (!SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kTextTimeoutMs,
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kTextTimeoutMs,
                              &answer)) {
         return -1;
     }
@@ -130,15 +138,15 @@ std::string ListOf(HWND window, const char* className) {
     if (!KeepsStrings(window, className, messages)) return "-\titems=-";
     const LRESULT count = Ask(window, messages->count, 0, 0);
     std::string items;
-    static char buffer[kMaxText];
+    static wchar_t buffer[kMaxText];
     for (LRESULT i = 0; i < count; ++i) {
         const LRESULT length = Ask(window, messages->textLength, i, 0);
-        buffer[0] = '\0';
+        buffer[0] = L'\0';
         if (length >= 0 && length < kMaxText) {
             Ask(window, messages->text, i, reinterpret_cast<LPARAM>(buffer));
         }
         if (i > 0) items += '|';
-        items += Escaped(buffer);
+        items += Escaped(Utf8Of(buffer).c_str());
     }
     return std::to_string(Ask(window, messages->selection, 0, 0)) + "\titems=" + items;
 }
@@ -191,16 +199,16 @@ BOOL CALLBACK PrintTopLevel(HWND window, LPARAM) {
 // RRGGBB. Wine draws window contents and bitmaps alike with its own rasteriser, so a
 // screenshot of the program holds exactly these pixels where it shows the text.
 int RenderText(const char* face, int height) {
-    const char* text = std::getenv("E2E_RENDER_TEXT");
-    if (text == nullptr || *text == '\0') return 2;
-    const int length = lstrlenA(text);
+    static wchar_t text[kMaxText];
+    if (GetEnvironmentVariableW(L"E2E_RENDER_TEXT", text, kMaxText) == 0 || text[0] == L'\0') return 2;
+    const int length = lstrlenW(text);
     HDC dc = CreateCompatibleDC(nullptr);
     HFONT font = CreateFontA(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                              DEFAULT_PITCH | FF_DONTCARE, face);
     HGDIOBJ oldFont = SelectObject(dc, font);
     SIZE extent{};
-    GetTextExtentPoint32A(dc, text, length, &extent);
+    GetTextExtentPoint32W(dc, text, length, &extent);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = extent.cx;
@@ -219,7 +227,7 @@ int RenderText(const char* face, int height) {
     DeleteObject(brush);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0, 0, 0));
-    TextOutA(dc, 0, 0, text, length);
+    TextOutW(dc, 0, 0, text, length);
     GdiFlush();
 
     // DIB pixels are blue, green, red, unused.

@@ -36,7 +36,23 @@ constexpr int kButtonInset = 3;
 // A group box's caption starts this far from its left edge; the same room is kept on the right.
 constexpr int kGroupCaptionIndent = 8;
 
-std::string description;  // the answer being received
+std::string description;  // the answer being received (UTF-8)
+
+std::wstring Wide(const std::string& text) {
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+    std::wstring out(size > 0 ? size : 1, L'\0');
+    if (size > 0) MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, out.data(), size);
+    out.resize(out.size() - 1);
+    return out;
+}
+
+std::string Utf8(const wchar_t* text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(size > 0 ? size : 1, '\0');
+    if (size > 0) WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
+    out.resize(out.size() - 1);
+    return out;
+}
 
 LRESULT CALLBACK ReceiverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COPYDATA) {
@@ -108,15 +124,15 @@ HFONT CreateDescribedFont(const std::string& description) {
     const std::string face = description.substr(0, comma);
     int height = 0, bold = 0, italic = 0;
     if (comma != std::string::npos) std::sscanf(description.c_str() + comma + 1, "%d,%d,%d", &height, &bold, &italic);
-    return CreateFontA(-height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic, FALSE, FALSE,
+    return CreateFontW(-height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic, FALSE, FALSE,
                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+                       DEFAULT_PITCH | FF_DONTCARE, Wide(face).c_str());
 }
 
 SIZE Measure(HDC dc, const std::string& text, UINT flags, int width) {
     if (text.empty()) return SIZE{0, 0};
     RECT r{0, 0, width, 0};
-    DrawTextA(dc, text.c_str(), -1, &r, flags | DT_CALCRECT);
+    DrawTextW(dc, Wide(text).c_str(), -1, &r, flags | DT_CALCRECT);
     return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
@@ -124,16 +140,17 @@ std::string ComboWidestItem(HDC dc, HWND combo, SIZE& need) {
     need = SIZE{0, 0};
     std::string widest;
     DWORD_PTR count = 0;
-    SendMessageTimeoutA(combo, CB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, kAnswerTimeoutMs, &count);
+    SendMessageTimeoutW(combo, CB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, kAnswerTimeoutMs, &count);
     for (DWORD_PTR i = 0; i < count && i < 64; ++i) {
-        char item[512] = "";
+        wchar_t item[512] = L"";
         DWORD_PTR length = 0;
-        SendMessageTimeoutA(combo, CB_GETLBTEXTLEN, i, 0, SMTO_ABORTIFHUNG, kAnswerTimeoutMs, &length);
-        if (length >= sizeof item) continue;
-        SendMessageTimeoutA(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item), SMTO_ABORTIFHUNG,
+        SendMessageTimeoutW(combo, CB_GETLBTEXTLEN, i, 0, SMTO_ABORTIFHUNG, kAnswerTimeoutMs, &length);
+        if (length >= 512) continue;
+        SendMessageTimeoutW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item), SMTO_ABORTIFHUNG,
                             kAnswerTimeoutMs, &length);
-        const SIZE size = Measure(dc, item, DT_SINGLELINE | DT_NOPREFIX, 0);
-        if (size.cx > need.cx) widest = item;
+        const std::string text = Utf8(item);
+        const SIZE size = Measure(dc, text, DT_SINGLELINE | DT_NOPREFIX, 0);
+        if (size.cx > need.cx) widest = text;
         need.cx = size.cx > need.cx ? size.cx : need.cx;
         need.cy = size.cy > need.cy ? size.cy : need.cy;
     }
@@ -141,13 +158,13 @@ std::string ComboWidestItem(HDC dc, HWND combo, SIZE& need) {
 }
 
 std::string WindowText(HWND window) {
-    static char buffer[32768];
-    buffer[0] = '\0';
+    static wchar_t buffer[32768];
+    buffer[0] = L'\0';
     DWORD_PTR copied = 0;
-    SendMessageTimeoutA(window, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer),
+    SendMessageTimeoutW(window, WM_GETTEXT, 32768, reinterpret_cast<LPARAM>(buffer),
                         SMTO_ABORTIFHUNG, kAnswerTimeoutMs, &copied);
-    buffer[sizeof buffer - 1] = '\0';
-    return buffer;
+    buffer[32767] = L'\0';
+    return Utf8(buffer);
 }
 
 std::string Escaped(const std::string& text) {
