@@ -124,6 +124,8 @@ TEST(SetupConfigTest, FaultsAreNamedWithTheirLine) {
       {"ExeName=\\x.exe", "line 1: ExeName cannot be '\\x.exe': an empty name"},
       {"ReadmeFile=docs\\..\\..\\x", "line 1: ReadmeFile cannot be 'docs\\..\\..\\x': '..'"},
       {"ProgramsFolder=Programs\\\\Acme", "line 1: ProgramsFolder cannot be 'Programs\\\\Acme': an empty name"},
+      {"ProgramsFolder=Desktop\\Acme", "line 1: ProgramsFolder cannot be 'Desktop\\Acme': it must be Programs"},
+      {"ProgramsFolder=Programmes", "line 1: ProgramsFolder cannot be 'Programmes': it must be Programs"},
       {"DataFiles=a.ini,,b.ini", "line 1: DataFiles cannot be 'a.ini,,b.ini': an empty name"},
       {"DataFiles=a.ini, ..\\..\\boot.ini", "line 1: DataFiles cannot be 'a.ini, ..\\..\\boot.ini': '..'"},
       {"UninstallLinkName=a/b", "line 1: UninstallLinkName cannot be 'a/b': a character"},

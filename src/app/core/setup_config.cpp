@@ -14,6 +14,7 @@ enum class TValueKind {
   RelativePath,  // names below a folder: no drive, no leading backslash, no "." or ".."
   Boolean,
   FileList,      // relative paths separated by commas
+  ProgramsMenu,  // a folder below the Programs menu, the one shell folder the uninstaller removes links from
 };
 
 // Member pointers rather than accessor functions: the table stays plain data.
@@ -41,7 +42,7 @@ const std::vector<TKey>& Keys() {
       BOOL_KEY(ShortcutSendTo),
       BOOL_KEY(ShortcutStartMenu),
       BOOL_KEY(RegisterExt),
-      TEXT_KEY(ProgramsFolder, RelativePath),
+      TEXT_KEY(ProgramsFolder, ProgramsMenu),
       TEXT_KEY(UninstallLinkName, FileName),
       TEXT_KEY(WhatsNewLinkName, FileName),
       TEXT_KEY(WhatsNewFile, RelativePath),
@@ -199,6 +200,11 @@ class TConfigReader {
         break;
       case TValueKind::RelativePath:
         fault = RelativePathFault(value);
+        break;
+      case TValueKind::ProgramsMenu:
+        fault = RelativePathFault(value);
+        if (fault.empty() && !SameText(value.substr(0, value.find('\\')), "Programs"))
+          fault = "it must be Programs or a folder below it (Programs\\Product)";
         break;
     }
     if (!fault.empty()) Fail(number, what + fault);
