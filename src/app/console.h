@@ -1,10 +1,12 @@
 // Messages of the quiet install: lines on the console of whoever started the setup (or into
-// its redirected output); nothing when there is neither.
+// its redirected error output); nothing when there is neither.
 #pragma once
 #include <string>
 
+#include "win32/console.h"
+
 namespace wendrix {
 
-void ConsoleLine(const std::string& line);
+inline void ConsoleLine(const std::string& line) { win::ConsoleLine(win::TConsoleStream::Error, line); }
 
 }  // namespace wendrix

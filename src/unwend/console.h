@@ -3,8 +3,10 @@
 #pragma once
 #include <string>
 
+#include "win32/console.h"
+
 namespace wendrix::unwend {
 
-void ConsoleLine(const std::string& line);
+inline void ConsoleLine(const std::string& line) { win::ConsoleLine(win::TConsoleStream::Output, line); }
 
 }  // namespace wendrix::unwend
