@@ -19,12 +19,24 @@ inst_reference() { echo "$E2E_RUN/inst-reference"; }
 
 # ---------------------------------------------------------------- reading what was written
 
-# inst_reg_query KEY [ARGS...]: "name<TAB>value" for each string value (the default value
-# is named "(Default)"); fails when the key does not exist.
+# inst_reg_query KEY: "name<TAB>value" for each string value of the key itself (the default
+# value is named "(Default)"); fails when the key does not exist. Read through "reg export",
+# whose file is UTF-16: "reg query" prints names and values in the console's code page.
 inst_reg_query() {
-  local out
-  out=$(e2e_wine_env timeout 30 "$E2E_WINE" reg query "$@" 2>/dev/null | tr -d '\r') || return 1
-  sed -nE 's/^    (.*)    REG_(SZ|EXPAND_SZ)    ?(.*)$/\1\t\3/p' <<<"$out"
+  local file=$E2E_RUN/export.reg
+  rm -f "$file"
+  e2e_wine_env timeout 30 "$E2E_WINE" reg export "$1" "Z:${file//\//\\}" /y >/dev/null 2>&1 || return 1
+  [ "$(head -c 2 "$file" | od -An -tx1 | tr -d ' ')" = fffe ] || e2e_fail "reg export of $1 is not UTF-16"
+  python3 - "$file" <<'PY'
+import re, sys
+text = open(sys.argv[1], encoding="utf-16").read().replace("\r", "")
+sections = re.split(r"^\[.*\]$", text, flags=re.M)
+for line in (sections[1] if len(sections) > 1 else "").split("\n"):
+    m = re.match(r'^(@|"((?:[^"\\]|\\.)*)")="((?:[^"\\]|\\.)*)"$', line)
+    if m:
+        unescape = lambda s: re.sub(r"\\(.)", r"\1", s)
+        print(("(Default)" if m.group(1) == "@" else unescape(m.group(2))) + "\t" + unescape(m.group(3)))
+PY
 }
 
 inst_reg_value() {  # key name: the value's text; fails when there is none

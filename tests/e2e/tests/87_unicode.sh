@@ -53,23 +53,6 @@ uni_use_sample() {
   [ "$ACME_NAME" = "Zoë Café Ωμέγα 文档 😀" ] || e2e_fail "the sample's name reads '$ACME_NAME'"
 }
 
-inst_reg_query() {  # key: "name<TAB>value" for each string value of the key itself
-  local file=$E2E_RUN/export.reg
-  rm -f "$file"
-  e2e_wine_env timeout 30 "$E2E_WINE" reg export "$1" "Z:${file//\//\\}" /y >/dev/null 2>&1 || return 1
-  [ "$(head -c 2 "$file" | od -An -tx1 | tr -d ' ')" = fffe ] || e2e_fail "reg export of $1 is not UTF-16"
-  python3 - "$file" <<'PY'
-import re, sys
-text = open(sys.argv[1], encoding="utf-16").read().replace("\r", "")
-sections = re.split(r"^\[.*\]$", text, flags=re.M)
-for line in (sections[1] if len(sections) > 1 else "").split("\n"):
-    m = re.match(r'^(@|"((?:[^"\\]|\\.)*)")="((?:[^"\\]|\\.)*)"$', line)
-    if m:
-        unescape = lambda s: re.sub(r"\\(.)", r"\1", s)
-        print(("(Default)" if m.group(1) == "@" else unescape(m.group(2))) + "\t" + unescape(m.group(3)))
-PY
-}
-
 test_unicode_product_quiet_install_and_removal() {
   uni_use_sample
   acme_build
