@@ -79,6 +79,8 @@ void* const kCreateSemaphoreSlot = reinterpret_cast<void*>(&WideCreateSemaphore)
 void* const kOutputDebugStringSlot = reinterpret_cast<void*>(&WideOutputDebugString);
 void* const kFormatMessageSlot = reinterpret_cast<void*>(&WideFormatMessage);
 #if !defined(_WIN64)
+// Read only by GCC's 32-bit start-up object (crtbegin.o), which looks up its unwinder DLL through
+// these two slots; they hold the wide calls above, so no ANSI function is imported or called.
 extern void* const kGetModuleHandleSlot __asm__(WENDRIX_IMPORT_SLOT(GetModuleHandleA, 4));
 extern void* const kLoadLibrarySlot __asm__(WENDRIX_IMPORT_SLOT(LoadLibraryA, 4));
 void* const kGetModuleHandleSlot = reinterpret_cast<void*>(&WideGetModuleHandle);
