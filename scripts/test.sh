@@ -2,7 +2,8 @@
 # Every test of the project: native unit tests (g++), the same under address and undefined-
 # behaviour sanitizers (clang, with the fuzz targets replaying their corpora through libFuzzer),
 # the Windows cross builds (x86_64 and i686, warnings are errors), and the setup program under
-# Wine. Installs what it needs first. Ends with one "N passed, N failed" line.
+# Wine, its text and size checks again at 120, 144 and 192 DPI. Installs what it needs first.
+# Ends with one "N passed, N failed" line.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -62,21 +63,31 @@ run_stage native native
 run_stage sanitized sanitized
 run_stage windows windows
 
-echo "=== e2e"
-if [ -f build/bin/setup-x64.exe ]; then
-  bash tests/e2e/run.sh 2>&1 | tee build/logs/e2e.log
-  e2e_status=${PIPESTATUS[0]}
-  line=$(grep -E '^[0-9]+ passed, [0-9]+ failed' build/logs/e2e.log | tail -1)
+# A run of the Wine tests: name, log, then run.sh's patterns; environment from the caller.
+run_e2e() {
+  local name=$1 log=$2; shift 2
+  echo "=== $name"
+  if [ ! -f build/bin/setup-x64.exe ]; then
+    echo "no setup executable: the Windows build failed"
+    failed=$((failed + 1)); stage_failed+=("$name")
+    return
+  fi
+  bash tests/e2e/run.sh "$@" 2>&1 | tee "$log"
+  local status=${PIPESTATUS[0]} line
+  line=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$log" | tail -1)
   if [ -n "$line" ]; then
     passed=$((passed + $(cut -d' ' -f1 <<<"$line"))); failed=$((failed + $(cut -d' ' -f3 <<<"$line")))
-  elif [ "$e2e_status" -ne 0 ]; then
+  elif [ "$status" -ne 0 ]; then
     failed=$((failed + 1))
   fi
-  [ "$e2e_status" -eq 0 ] || stage_failed+=(e2e)
-else
-  echo "no setup executable: the Windows build failed"
-  failed=$((failed + 1)); stage_failed+=(e2e)
-fi
+  [ "$status" -eq 0 ] || stage_failed+=("$name")
+}
+
+run_e2e e2e build/logs/e2e.log
+# The texts and the sizes of the windows at 125%, 150% and 200%, each in a prefix of its own.
+for dpi in 120 144 192; do
+  E2E_DPI=$dpi E2E_OUT=build/e2e-$dpi run_e2e "e2e-$dpi-dpi" "build/logs/e2e-$dpi.log" texts_fit dpi_
+done
 
 echo
 [ ${#stage_failed[@]} -eq 0 ] || echo "failed stages: ${stage_failed[*]}"

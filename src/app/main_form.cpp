@@ -32,8 +32,10 @@ win::TFormArgs MainFormArgs() {
                         .systemMenu = false,
                         .position = win::TPosition::poDefault,
                         .color = win::clBtnFace,
-                        // Covers the screen; its captions keep their stored places whatever the dialog font.
-                        .scaled = false};
+                        // Covers the screen; its captions keep their stored places whatever the dialog
+                        // font, pixels at 96 DPI that follow the window's DPI like the captions' font.
+                        .scaled = false,
+                        .dpi = win::kDesignDpi};
 }
 
 win::TFontSpec CaptionFont(win::TColor color) {
@@ -51,19 +53,11 @@ TfrmMain::TfrmMain() : win::TForm(MainFormArgs()) {
   TheGradient = &Add<TVuziZadedara>(TVuziZadedaraArgs{
       .base = {.at = {0, 0, kDesignClientWidth, kDesignClientHeight, win::TAlign::alClient}},
       .settings = {.beginColor = win::clBlue, .endColor = win::clBlack, .steps = kGradientSteps}});
-  // The shadow first: later controls paint above earlier ones. The captions' places are pixels
-  // at 96 DPI, scaled like their font.
-  const auto scaled = [](int left, int top, int width, int height) {
-    const win::TApplication& app = win::Application();
-    return win::TPlacement{app.ScaleToDpi(left), app.ScaleToDpi(top), app.ScaleToDpi(width),
-                           app.ScaleToDpi(height)};
-  };
-  lblBottom = &Add<win::TLabel>(win::TLabelArgs{
-      .base = {.at = scaled(12, 20, 365, 77), .font = CaptionFont(win::clBlack)}, .autoSize = false,
-      .transparent = true});
-  lblTop = &Add<win::TLabel>(win::TLabelArgs{
-      .base = {.at = scaled(16, 16, 369, 93), .font = CaptionFont(win::clWhite)}, .autoSize = false,
-      .transparent = true});
+  // The shadow first: later controls paint above earlier ones. Both take their text's size, so
+  // that a long caption is not cut.
+  lblBottom = &Add<win::TLabel>(
+      win::TLabelArgs{.base = {.at = {12, 20}, .font = CaptionFont(win::clBlack)}, .transparent = true});
+  lblTop = &Add<win::TLabel>(win::TLabelArgs{.base = {.at = {16, 16}, .font = CaptionFont(win::clWhite)}, .transparent = true});
   onCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
   OnMessage(kStartWizardMessage, [this](WPARAM, LPARAM) { StartWizard(*this); });
   FormCreate();
@@ -89,9 +83,21 @@ void TfrmMain::FormCreate() {
   const UINT length = GetWindowsDirectoryW(windowsDir, MAX_PATH);
   WindowsDir = win::Utf8(std::wstring_view(windowsDir, length < MAX_PATH ? length : 0)) + "\\";
 
-  SetBounds(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  PlaceForDpi(nullptr);
   SetupControl.TargetPath = DefaultDestination(GetProgramFilesDir(), SetupControl.TargetPath);
   PostMessageW(Handle(), kStartWizardMessage, 0, 0);
+}
+
+// The whole monitor the window is on, in its physical pixels, at any DPI.
+void TfrmMain::PlaceForDpi(const RECT*) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoW(MonitorFromWindow(Handle(), MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+    SetBounds(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    return;
+  }
+  const RECT& r = monitor.rcMonitor;
+  SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 void TfrmMain::FormDestroy() {

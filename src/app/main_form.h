@@ -31,6 +31,9 @@ class TfrmMain : public win::TForm {
   win::TLabel* lblBottom = nullptr;  // the black shadow copy of the caption
   win::TLabel* lblTop = nullptr;
 
+ protected:
+  void PlaceForDpi(const RECT* suggested) override;
+
  private:
   void FormCreate();
   void FormDestroy();

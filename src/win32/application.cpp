@@ -157,12 +157,18 @@ int TApplication::Dpi() const {
   return dpi;
 }
 
-HFONT TApplication::Font(const TFontSpec& want) {
-  auto key = std::make_tuple(std::string(want.name ? want.name : ""), want.height, want.bold, want.italic);
+int TApplication::DpiOf(HWND window) const {
+  static const auto getDpiForWindow = OptionalUser32Function<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+  const int dpi = window && getDpiForWindow ? static_cast<int>(getDpiForWindow(window)) : 0;
+  return dpi > 0 ? dpi : Dpi();
+}
+
+HFONT TApplication::Font(const TFontSpec& want, int dpi) {
+  auto key = std::make_tuple(std::string(want.name ? want.name : ""), want.height, want.bold, want.italic, dpi);
   auto found = fonts_.find(key);
   if (found != fonts_.end()) return found->second.Get();
-  HFONT font = CreateFontW(-ScaleToDpi(want.height), 0, 0, 0, want.bold ? FW_BOLD : FW_NORMAL, want.italic, FALSE,
-                           FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+  HFONT font = CreateFontW(-ScaleToDpi(want.height, dpi), 0, 0, 0, want.bold ? FW_BOLD : FW_NORMAL, want.italic,
+                           FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                            DEFAULT_PITCH | FF_DONTCARE, Wide(std::get<0>(key)).c_str());
   return fonts_.emplace(key, TFontHandle(font)).first->second.Get();
 }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "win32/core/dpi_scale.h"
 #include "win32/handles.h"
 #include "win32/types.h"
 
@@ -60,13 +61,14 @@ class TApplication {
   // Releases the forms the application owns, last created first.
   void DestroyForms();
 
-  // A font for the given description, created on first use and kept until exit. Its height is
-  // scaled from 96 dots per inch to the screen's, where everything is laid out from the fonts.
-  HFONT Font(const TFontSpec& want);
-  // The screen's dots per inch (96 at 100%), and a length of the design (96) at it.
+  // A font for the given description at `dpi` dots per inch, created on first use and kept until
+  // exit. Its height is scaled from 96 dots per inch, where everything is laid out from the fonts.
+  HFONT Font(const TFontSpec& want, int dpi);
+  // The system's dots per inch (96 at 100%).
   int Dpi() const;
-  int ScaleToDpi(int pixels) const { return MulDiv(pixels, Dpi(), kDesignDpi); }
-  static constexpr int kDesignDpi = 96;
+  // The dots per inch of the monitor `window` is on where Windows tells them per window, else
+  // (older Windows, no window) the system's.
+  int DpiOf(HWND window) const;
 
   // Bookkeeping of live forms (called by TForm).
   void RegisterForm(TForm* form);
@@ -87,10 +89,16 @@ class TApplication {
   TForm* mainForm_ = nullptr;
   std::vector<TForm*> forms_;
   std::vector<std::unique_ptr<TForm>> ownedForms_;
-  std::map<std::tuple<std::string, int, bool, bool>, TFontHandle> fonts_;
+  std::map<std::tuple<std::string, int, bool, bool, int>, TFontHandle> fonts_;
 };
 
 // The one application object.
 TApplication& Application();
+
+// A function of user32 looked up by name, since older Windows versions lack it; nullptr there.
+template <class F>
+F OptionalUser32Function(const char* name) {
+  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
 
 }  // namespace wendrix::win

@@ -50,7 +50,7 @@ TGroupBox::TGroupBox(TWinControl& parent, const TGroupBoxArgs& args) : TWinContr
 
 RECT TGroupBox::ClientArea() const {
   RECT r = TWinControl::ClientArea();
-  r.top += Application().ScaleToDpi(Font().height) + 2;
+  r.top += ScaleToDpi(Font().height, Dpi()) + 2;
   InflateRect(&r, -2, -2);
   return r;
 }

@@ -43,7 +43,7 @@ bool Intersects(const RECT& a, const RECT& b) {
 // --- TControl ---------------------------------------------------------------------------------
 
 TControl::TControl(TWinControl* parent, const TControlBase& base)
-    : parent_(parent), bounds_(base.at), visible_(base.visible), enabled_(base.enabled) {
+    : parent_(parent), stored_(base.at), bounds_(base.at), visible_(base.visible), enabled_(base.enabled) {
   if (base.font.name)
     font_ = base.font;
   else if (parent)
@@ -51,14 +51,31 @@ TControl::TControl(TWinControl* parent, const TControlBase& base)
   // A child's placement is the stored one; its form knows how the stored layout maps to pixels.
   if (TForm* form = parent ? parent->ParentForm() : nullptr) {
     const TLayoutScale& scale = form->LayoutScale();
-    bounds_.left = scale.X(base.at.left);
-    bounds_.top = scale.Y(base.at.top);
-    bounds_.width = scale.Width(base.at.left, base.at.width);
-    bounds_.height = scale.Height(base.at.top, base.at.height);
+    bounds_.left = scale.X(stored_.left);
+    bounds_.top = scale.Y(stored_.top);
+    bounds_.width = scale.Width(stored_.left, stored_.width);
+    bounds_.height = scale.Height(stored_.top, stored_.height);
   }
 }
 
 TControl::~TControl() = default;
+
+int TControl::Dpi() const {
+  const TControl* root = this;
+  while (root->parent_) root = root->parent_;
+  const int dpi = root->OwnDpi();
+  return dpi > 0 ? dpi : Application().Dpi();
+}
+
+HFONT TControl::FontHandle() const { return Application().Font(font_, Dpi()); }
+
+void TControl::ApplyStoredPlacement() {
+  TForm* form = parent_ ? parent_->ParentForm() : nullptr;
+  if (!form) return;
+  const TLayoutScale& scale = form->LayoutScale();
+  ApplyBounds(scale.X(stored_.left), scale.Y(stored_.top), scale.Width(stored_.left, stored_.width),
+              scale.Height(stored_.top, stored_.height));
+}
 
 TForm* TControl::ParentForm() {
   TControl* control = this;
@@ -313,8 +330,6 @@ HBRUSH TWinControl::BackgroundBrush() {
   }
   return brush_.Get();
 }
-
-HFONT TWinControl::FontHandle() const { return Application().Font(Font()); }
 
 std::string TWinControl::Caption() const {
   if (!handle_) return {};

@@ -56,6 +56,9 @@ class TControl {
   virtual void SetEnabled(bool enabled);
 
   const TFontSpec& Font() const { return font_; }
+  // The dots per inch of the form this control sits on, and its font at them.
+  int Dpi() const;
+  HFONT FontHandle() const;
 
   // Requests a repaint of the control's area.
   virtual void Invalidate() = 0;
@@ -71,10 +74,19 @@ class TControl {
   void AssignBounds(int left, int top, int width, int height);
   // Stores new bounds and moves or repaints the control, without realigning the parent.
   void ApplyBounds(int left, int top, int width, int height);
+  // Called once the form's DPI changed and the stored placement is applied again (an autosized
+  // label measures itself anew).
+  virtual void DpiChanged() {}
+  // A form's own DPI; 0: the control takes its form's.
+  virtual int OwnDpi() const { return 0; }
 
  private:
   friend class TWinControl;
+  friend class TForm;
+  // The stored placement as its form maps it to pixels now.
+  void ApplyStoredPlacement();
   TWinControl* parent_;
+  TPlacement stored_;
   TPlacement bounds_;
   bool visible_;
   bool enabled_;
@@ -161,7 +173,6 @@ class TWinControl : public TControl {
   void VisibleChanged() override;
   // Places the window at the control's bounds (a drop-down list adds its list's height).
   virtual void MoveToBounds();
-  HFONT FontHandle() const;
   HBRUSH BackgroundBrush();
 
   // Unique among the controls of one form; used as the child window id.

@@ -63,7 +63,7 @@ void DescribeOne(const TControl& control, const char* kind, std::string& out) {
   out += "\twrap=" + std::to_string(label && label->WordWrap() ? 1 : 0);
   out += "\tprefix=" + std::to_string(!dirLabel && (!label || label->ShowAccelChar()) ? 1 : 0);
   out += std::string("\tfont=") + (font.name ? font.name : "") + "," +
-         std::to_string(Application().ScaleToDpi(font.height)) + "," +
+         std::to_string(ScaleToDpi(font.height, control.Dpi())) + "," +
          (font.bold ? "1" : "0") + "," + (font.italic ? "1" : "0");
   out += "\ttext=" + Escaped(text) + "\n";
 }

@@ -77,6 +77,7 @@ void DrawFolder(HDC dc, int x, int y, bool open) {
 
 TDirectoryListBox::TDirectoryListBox(TWinControl& parent, const TDirectoryListBoxArgs& args)
     : TWinControl(&parent, args.base),
+      storedItemHeight_(args.itemHeight),
       itemHeight_(ParentForm() ? ParentForm()->LayoutScale().Height(0, args.itemHeight) : args.itemHeight) {
   CreateSystemControl(L"LISTBOX", "", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED, WS_EX_CLIENTEDGE);
   SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, itemHeight_);
@@ -88,6 +89,12 @@ TDirectoryListBox::TDirectoryListBox(TWinControl& parent, const TDirectoryListBo
                                                                   : std::string("C:\\"));
   BuildList();
   onChange = args.onChange;
+}
+
+void TDirectoryListBox::DpiChanged() {
+  if (TForm* form = ParentForm()) itemHeight_ = form->LayoutScale().Height(0, storedItemHeight_);
+  SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, itemHeight_);
+  MoveToBounds();
 }
 
 void TDirectoryListBox::SetDirectory(const std::string& directory) {

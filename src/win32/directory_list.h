@@ -36,6 +36,7 @@ class TDirectoryListBox : public TWinControl {
   bool Notify(WORD code) override;
   void MeasureItem(MEASUREITEMSTRUCT& item) override;
   void DrawItem(const DRAWITEMSTRUCT& item) override;
+  void DpiChanged() override;
 
  private:
   struct Entry {
@@ -48,6 +49,7 @@ class TDirectoryListBox : public TWinControl {
   std::string PathOfItem(int index) const;
   std::vector<Entry> entries_;
   std::string directory_;
+  int storedItemHeight_;
   int itemHeight_;
 };
 

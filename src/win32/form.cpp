@@ -54,6 +54,13 @@ std::vector<HWND> DisableThreadWindows(HWND keep) {
   return context.disabled;
 }
 
+constexpr UINT kDpiChangedMessage = 0x02E0;  // WM_DPICHANGED
+
+// A new form starts at the DPI of the window it belongs to, which is where it shows.
+int StartDpi(const TFormArgs& args) {
+  return args.owner ? args.owner->Dpi() : Application().DpiOf(Application().Handle());
+}
+
 // Finds our control with the given child id among all descendants of `parent`.
 TWinControl* FindControlById(const TWinControl& parent, int id) {
   for (const auto& control : parent.Controls()) {
@@ -71,16 +78,18 @@ TForm::TForm(const TFormArgs& args)
     : TWinControl(nullptr, TControlBase{.at = {args.left, args.top, args.clientWidth, args.clientHeight},
                                         .visible = false,
                                         .font = args.font}),
+      dpi_(StartDpi(args)),
+      storedDpi_(args.dpi > 0 ? args.dpi : dpi_),
+      scaled_(args.scaled),
+      position_(args.position),
+      storedClientWidth_(args.clientWidth),
+      storedClientHeight_(args.clientHeight),
       style_(FormStyle(args)),
       exStyle_(FormExStyle(args)) {
   SetColor(args.color);
-  if (args.scaled) layoutScale_ = TLayoutScale(DialogUnitsOf(FontHandle()), TDialogUnits{});
-  const int clientWidth = layoutScale_.Width(0, args.clientWidth);
-  const int clientHeight = layoutScale_.Height(0, args.clientHeight);
-  RECT frame{0, 0, clientWidth, clientHeight};
-  AdjustWindowRectEx(&frame, style_, FALSE, exStyle_);
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
+  layoutScale_ = scaled_ ? TLayoutScale(DialogUnitsOf(FontHandle()), TDialogUnits{})
+                         : TLayoutScale::BetweenDpi(dpi_, storedDpi_);
+  const SIZE size = FrameSize(layoutScale_.Width(0, args.clientWidth), layoutScale_.Height(0, args.clientHeight));
   int left = layoutScale_.X(args.left);
   int top = layoutScale_.Y(args.top);
   switch (args.position) {
@@ -91,14 +100,16 @@ TForm::TForm(const TFormArgs& args)
       top = 0;
       break;
     case TPosition::poScreenCenter:
-      left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-      top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+      left = (GetSystemMetrics(SM_CXSCREEN) - size.cx) / 2;
+      top = (GetSystemMetrics(SM_CYSCREEN) - size.cy) / 2;
       break;
   }
-  AssignBounds(left, top, width, height);
+  AssignBounds(left, top, size.cx, size.cy);
   HWND owner = args.owner ? args.owner->Handle() : Application().Handle();
   CreateOwnWindow(kFormClass, args.caption, style_, exStyle_, owner);
   Application().RegisterForm(this);
+  // The window has the DPI of the monitor it was made on, which may not be its owner's.
+  if (const int dpi = Application().DpiOf(Handle()); dpi != dpi_) ApplyDpi(dpi, nullptr);
 }
 
 TForm::~TForm() {
@@ -138,9 +149,56 @@ void TForm::BoundsChanged(const RECT&) {
 }
 
 void TForm::SetClientSize(int width, int height) {
-  RECT frame{0, 0, width, height};
-  AdjustWindowRectEx(&frame, style_, FALSE, exStyle_);
-  SetBounds(Left(), Top(), frame.right - frame.left, frame.bottom - frame.top);
+  const SIZE size = FrameSize(width, height);
+  SetBounds(Left(), Top(), size.cx, size.cy);
+}
+
+SIZE TForm::FrameSize(int clientWidth, int clientHeight) const {
+  static const auto adjustForDpi =
+      OptionalUser32Function<BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
+  RECT frame{0, 0, clientWidth, clientHeight};
+  if (!adjustForDpi || !adjustForDpi(&frame, style_, FALSE, exStyle_, static_cast<UINT>(dpi_)))
+    AdjustWindowRectEx(&frame, style_, FALSE, exStyle_);
+  return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+void TForm::ApplyDpi(int dpi, const RECT* suggested) {
+  if (dpi <= 0) return;
+  dpi_ = dpi;
+  layoutScale_ = scaled_ ? TLayoutScale(DialogUnitsOf(FontHandle()), TDialogUnits{})
+                         : TLayoutScale::BetweenDpi(dpi_, storedDpi_);
+  if (Handle()) SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
+  PlaceForDpi(suggested);
+  RelayChildren(*this);
+  if (Handle()) RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+void TForm::PlaceForDpi(const RECT* suggested) {
+  const SIZE size =
+      FrameSize(layoutScale_.Width(0, storedClientWidth_), layoutScale_.Height(0, storedClientHeight_));
+  int left = Left();
+  int top = Top();
+  if (suggested) {
+    left = suggested->left;
+    top = suggested->top;
+  } else if (position_ == TPosition::poScreenCenter) {
+    left = (GetSystemMetrics(SM_CXSCREEN) - size.cx) / 2;
+    top = (GetSystemMetrics(SM_CYSCREEN) - size.cy) / 2;
+  }
+  SetBounds(left, top, size.cx, size.cy);
+}
+
+// Parents first, so that each is at its new size when its aligned children are laid out.
+void TForm::RelayChildren(TWinControl& parent) {
+  for (const auto& control : parent.Controls()) {
+    control->ApplyStoredPlacement();
+    if (auto* window = dynamic_cast<TWinControl*>(control.get()); window && window->Handle())
+      SendMessageW(window->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(window->FontHandle()), FALSE);
+    control->DpiChanged();
+  }
+  parent.Realign();
+  for (const auto& control : parent.Controls())
+    if (auto* window = dynamic_cast<TWinControl*>(control.get())) RelayChildren(*window);
 }
 
 void TForm::OnMessage(UINT message, std::function<void(WPARAM, LPARAM)> handler) {
@@ -284,6 +342,9 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CLOSE:
       Close();
+      return 0;
+    case kDpiChangedMessage:
+      ApplyDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
       return 0;
     case WM_COMMAND:
       return HandleCommand(wParam, lParam);

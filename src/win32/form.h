@@ -49,6 +49,8 @@ struct TFormArgs {
   // out for the design font; they are scaled to the font as it is at run time (see
   // TLayoutScale). False: they are pixels already.
   bool scaled = true;
+  // With scaled false: the DPI those pixels are meant at (0: the DPI the form starts at).
+  int dpi = 0;
 };
 
 // The creation code of a form (its OnCreate) goes at the end of the derived constructor, once
@@ -83,6 +85,11 @@ class TForm : public TWinControl {
   // What turns the stored placements of this form's controls into pixels.
   const TLayoutScale& LayoutScale() const { return layoutScale_; }
 
+  // Lays the form out again for `dpi` (a move to a monitor of another DPI): fonts, the layout
+  // scale, every control from its stored placement, and the form's own size. `suggested` is
+  // the window rectangle Windows proposes, or nullptr.
+  void ApplyDpi(int dpi, const RECT* suggested);
+
   // Runs `handler` when the window receives `message` (for private messages, WM_USER + n).
   void OnMessage(UINT message, std::function<void(WPARAM, LPARAM)> handler);
 
@@ -114,12 +121,28 @@ class TForm : public TWinControl {
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void VisibleChanged() override;
   void BoundsChanged(const RECT& oldBounds) override;
+  int OwnDpi() const override { return dpi_; }
+  // Sizes the window for the current DPI: the stored client size through the layout scale, at
+  // the suggested rectangle's top left (or where it is, centred again on the screen when so
+  // placed).
+  virtual void PlaceForDpi(const RECT* suggested);
+  // The window size for a client area of the given size at the form's DPI.
+  SIZE FrameSize(int clientWidth, int clientHeight) const;
 
  private:
   void ClickButton(TButton* button);
   void FocusFirstControl();
   LRESULT HandleCommand(WPARAM wParam, LPARAM lParam);
 
+  void RelayChildren(TWinControl& parent);
+
+  int dpi_;
+  // The DPI the pixels of an unscaled form are meant at.
+  int storedDpi_;
+  bool scaled_;
+  TPosition position_;
+  int storedClientWidth_;
+  int storedClientHeight_;
   TLayoutScale layoutScale_;
   bool modal_ = false;
   int modalResult_ = mrNone;

@@ -57,11 +57,17 @@ UINT TLabel::DrawFlags() const {
 
 void TLabel::AdjustSize() {
   TWindowDC screen(nullptr);
-  TSelectObject font(screen.Get(), Application().Font(Font()));
+  TSelectObject font(screen.Get(), FontHandle());
   RECT r{0, 0, wordWrap_ ? Width() : 0, 0};
   // An empty label keeps the height of one line.
   const std::string text = caption_.empty() ? std::string(" ") : caption_;
-  DrawTextW(screen.Get(), Wide(text).c_str(), -1, &r, DrawFlags() | DT_CALCRECT);
+  const std::wstring wide = Wide(text);
+  DrawTextW(screen.Get(), wide.c_str(), -1, &r, DrawFlags() | DT_CALCRECT);
+  // An italic last letter leans out beyond its advance; the label keeps room for it.
+  ABC last{};
+  if (Font().italic && !wordWrap_ && !wide.empty() &&
+      GetCharABCWidthsW(screen.Get(), wide.back(), wide.back(), &last) && last.abcC < 0)
+    r.right -= last.abcC;
   SetBounds(Left(), Top(), r.right - r.left, r.bottom - r.top);
 }
 
@@ -74,7 +80,7 @@ void TLabel::SetCaption(const std::string& caption) {
 
 void TLabel::Paint(HDC dc, const RECT& client) {
   if (!transparent_) FillColor(dc, client, color_ != clDefault ? color_ : (Parent() ? Parent()->Color() : clBtnFace));
-  TSelectObject font(dc, Application().Font(Font()));
+  TSelectObject font(dc, FontHandle());
   SetBkMode(dc, TRANSPARENT);
   RECT r = client;
   if (!Enabled()) {
@@ -164,7 +170,7 @@ void TGauge::Paint(HDC dc, const RECT& client) {
   FillColor(dc, rest, backColor_);
 
   const std::string text = std::to_string(PercentDone()) + "%";
-  TSelectObject font(dc, Application().Font(Font()));
+  TSelectObject font(dc, FontHandle());
   SetBkMode(dc, TRANSPARENT);
   // The text in the opposite colour of what lies beneath each part of it.
   for (const auto& [part, color] : {std::pair{done, backColor_}, std::pair{rest, foreColor_}}) {
@@ -190,7 +196,7 @@ void TDirLabel::SetDirName(const std::string& dirName) {
 
 void TDirLabel::Paint(HDC dc, const RECT& client) {
   FillColor(dc, client, Parent() ? Parent()->Color() : clBtnFace);
-  TSelectObject font(dc, Application().Font(Font()));
+  TSelectObject font(dc, FontHandle());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, ColorToRGB(Font().color));
   RECT r = client;

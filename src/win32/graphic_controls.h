@@ -26,6 +26,11 @@ class TLabel : public TGraphicControl {
   void Paint(HDC dc, const RECT& client) override;
   bool Opaque() const override { return !transparent_; }
 
+ protected:
+  void DpiChanged() override {
+    if (autoSize_) AdjustSize();
+  }
+
  private:
   void AdjustSize();
   UINT DrawFlags() const;

@@ -36,6 +36,16 @@ class TLayoutScale {
     }
   }
 
+  // Pixels laid out at `fromDpi`, shown at `toDpi`: both axes by toDpi / fromDpi, smaller too.
+  static constexpr TLayoutScale BetweenDpi(int toDpi, int fromDpi) {
+    TLayoutScale scale;
+    if (toDpi > 0 && fromDpi > 0) {
+      scale.xNum_ = scale.yNum_ = toDpi;
+      scale.xDen_ = scale.yDen_ = fromDpi;
+    }
+    return scale;
+  }
+
   constexpr bool Identity() const { return xNum_ == xDen_ && yNum_ == yDen_; }
 
   // A coordinate, rounded to the nearest pixel (halves away from zero).

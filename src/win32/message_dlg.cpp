@@ -74,17 +74,21 @@ TMsgDlgBtn CancelOf(TMsgDlgButtons buttons) {
   return mbOK;
 }
 
+// The system's icon at the control's size: the image of that size where the icon has one.
 class TIconImage : public TGraphicControl {
  public:
-  TIconImage(TWinControl& parent, const TControlBase& base, LPCWSTR icon)
-      : TGraphicControl(parent, base), icon_(LoadIconW(nullptr, icon)) {}
+  TIconImage(TWinControl& parent, const TControlBase& base, LPCWSTR icon) : TGraphicControl(parent, base), icon_(icon) {}
   void Paint(HDC dc, const RECT&) override {
-    if (icon_) DrawIcon(dc, 0, 0, icon_);
+    auto image = static_cast<HICON>(LoadImageW(nullptr, icon_, IMAGE_ICON, Width(), Height(), LR_SHARED));
+    if (!image) image = LoadIconW(nullptr, icon_);
+    if (image) DrawIconEx(dc, 0, 0, image, Width(), Height(), 0, nullptr, DI_NORMAL);
   }
 
  private:
-  HICON icon_;
+  LPCWSTR icon_;
 };
+
+constexpr int kIconSize = 32;  // at 96 DPI
 
 }  // namespace
 
@@ -93,7 +97,9 @@ int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons
   if (Application().Terminated()) return mrCancel;
   if (!buttons) buttons = mbOK;
   const TFontSpec font;
-  HFONT fontHandle = Application().Font(font);
+  // Laid out for the monitor of the window it asks about.
+  const int dpi = Application().DpiOf(GetActiveWindow());
+  HFONT fontHandle = Application().Font(font, dpi);
   const TDialogUnits dialogUnits = DialogUnitsOf(fontHandle);
   const SIZE units{dialogUnits.charWidth, dialogUnits.textHeight};
   const int horzMargin = MulDiv(kHorzMargin, units.cx, 4);
@@ -104,7 +110,7 @@ int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons
   const int buttonHeight = MulDiv(kButtonHeight, units.cy, 8);
   const int buttonSpacing = MulDiv(kButtonSpacing, units.cx, 4);
 
-  const int iconSize = GetSystemMetrics(SM_CXICON);  // the system's icon, scaled with the screen
+  const int iconSize = ScaleToDpi(kIconSize, dpi);
   RECT textRect{0, 0, GetSystemMetrics(SM_CXSCREEN) / 2, 0};
   {
     TWindowDC screen(nullptr);
@@ -129,7 +135,8 @@ int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons
                          .position = TPosition::poScreenCenter,
                          .font = font,
                          // Laid out above from the font itself.
-                         .scaled = false});
+                         .scaled = false,
+                         .dpi = dpi});
   dialog.Add<TIconImage>(TControlBase{.at = {horzMargin, vertMargin, iconSize, iconSize}}, IconOf(type));
   dialog.Add<TLabel>(TLabelArgs{
       .base = {.at = {horzMargin + iconSize + horzSpacing, vertMargin, textRect.right, textRect.bottom}},

@@ -14,7 +14,7 @@
 
 E2E_REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 E2E_SOURCES=$E2E_REPO/tests/e2e
-E2E_OUT=${E2E_OUT:-$E2E_REPO/build/e2e}
+E2E_OUT=$(realpath -m "${E2E_OUT:-$E2E_REPO/build/e2e}")  # absolute: a relative one is taken from the current folder
 E2E_PREFIX=$E2E_OUT/wineprefix
 E2E_SHOTS=${E2E_SHOTS:-$E2E_OUT/screenshots}
 E2E_LOGS=$E2E_OUT/logs

@@ -4,7 +4,8 @@
 # and drives it with keys as a user would. Prints one PASS/FAIL line per test and ends
 # with "N passed, N failed"; exits non-zero when a test failed.
 #
-#   bash tests/e2e/run.sh [PATTERN]     # only the tests whose names contain PATTERN
+#   bash tests/e2e/run.sh [PATTERN...]     # only the tests whose names contain one of the PATTERNs
+#   E2E_DPI=144 E2E_OUT=build/e2e-144 bash tests/e2e/run.sh texts_fit dpi     # at another DPI
 #
 # Screenshots: build/e2e/screenshots/; one log per test: build/e2e/logs/.
 set -uo pipefail
@@ -15,9 +16,16 @@ E2E_SETUP_EXE=${E2E_SETUP_EXE:-$E2E_REPO/build/bin/setup-x64.exe}
 E2E_TESTS=()
 for file in "$E2E_SOURCES"/tests/*.sh; do source "$file"; done
 
-pattern=${1:-}
+patterns=("$@")
 passed=0
 failed=0
+
+wanted() {  # name: no pattern given, or the name contains one of them
+  [ ${#patterns[@]} -eq 0 ] && return 0
+  local pattern
+  for pattern in "${patterns[@]}"; do [[ "$1" == *"$pattern"* ]] && return 0; done
+  return 1
+}
 
 report() {  # status name [reason]
   if [ "$1" = PASS ]; then
@@ -35,7 +43,7 @@ if ! e2e_setup; then
 fi
 
 for name in "${E2E_TESTS[@]}"; do
-  case "$name" in *"$pattern"*) ;; *) continue ;; esac
+  wanted "$name" || continue
   rm -f "$E2E_RUN/reason"
   # A subshell per test: a failing check ends only that test, and run.sh kills
   # whatever it started before the next one begins.

@@ -25,6 +25,8 @@
 //
 // "probe.exe fit" instead tells for every control of the program's forms whether its text
 // fits (see text_fit.cpp).
+//
+// The probe is DPI aware: at any DPI it reports the pixels that are on the screen.
 #include <windows.h>
 
 #include "text_fit.h"
@@ -284,6 +286,9 @@ int PrintDialogUnits(const char* face, int height) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Rectangles in physical pixels, as the programs under test see them: an unaware probe
+    // would be given rectangles scaled down to 96 DPI.
+    SetProcessDPIAware();
     if (argc == 4 && lstrcmpA(argv[1], "render") == 0) {
         const int status = RenderText(argv[2], std::atoi(argv[3]));
         std::fflush(stdout);
