@@ -23,6 +23,8 @@
 // rounded average width of the alphabet's 52 letters and the text height, as the program
 // measures its dialog font to scale its stored forms.
 //
+// "probe.exe dpi HWND DPI" sends the window WM_DPICHANGED for that DPI.
+//
 // "probe.exe fit" instead tells for every control of the program's forms whether its text
 // fits (see text_fit.cpp).
 //
@@ -32,6 +34,7 @@
 #include "text_fit.h"
 
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -298,6 +301,16 @@ int main(int argc, char** argv) {
         const int status = PrintDialogUnits(argv[2], std::atoi(argv[3]));
         std::fflush(stdout);
         return status;
+    }
+    if (argc == 4 && lstrcmpA(argv[1], "dpi") == 0) {
+        // As Windows tells a window moved to a monitor of that DPI; no suggested rectangle
+        // (a pointer would not reach another process), so the window keeps its top left.
+        const auto window = reinterpret_cast<HWND>(static_cast<uintptr_t>(std::strtoull(argv[2], nullptr, 0)));
+        const int dpi = std::atoi(argv[3]);
+        DWORD_PTR result = 0;
+        const bool sent = SendMessageTimeoutW(window, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi), 0,
+                                              SMTO_ABORTIFHUNG, 5000, &result) != 0;
+        return sent ? 0 : 4;
     }
     if (argc == 2 && lstrcmpA(argv[1], "fit") == 0) {
         const int status = RunTextFit();

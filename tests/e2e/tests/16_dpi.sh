@@ -71,3 +71,50 @@ test_dpi_uninstaller_texts_fit() {
   e2e_wait_app_exit 15 || e2e_fail "OK did not end the uninstaller"
 }
 E2E_TESTS+=(dpi_uninstaller_texts_fit)
+
+# wizard_client_size: "WIDTH HEIGHT" of the wizard's client area now.
+wizard_client_size() {
+  setup_snapshot
+  local l t r b
+  read -r l t r b <<<"$(e2e_rect "$SETUP_WIZARD" client)"
+  echo "$((r - l)) $((b - t))"
+}
+
+# The wizard told that it is now on a monitor of another DPI (192 at 96 DPI, else 96) is laid
+# out again for it: larger or smaller, every text fits on two pages, and told the DPI of the
+# run again it has its size of before, pixel for pixel.
+test_dpi_wizard_relaid_on_dpi_change() {
+  local dpi other hwnd before after back
+  dpi=$(dpi_of_run)
+  other=192
+  [ "$dpi" -eq 96 ] || other=96
+  setup_start "$E2E_SETUP_EXE" "$E2E_LOGS/dpi-change.out"
+  setup_wait_page 10 welcome
+  hwnd=$(e2e_field "$SETUP_WIZARD" hwnd)
+  before=$(wizard_client_size)
+  e2e_wine_env timeout 20 "$E2E_WINE" "$E2E_TOOLS/probe.exe" dpi "$hwnd" "$other" 2>/dev/null ||
+    e2e_fail "WM_DPICHANGED could not be sent"
+  after=$(wizard_client_size)
+  echo "wizard client at $dpi DPI: $before; told $other DPI: $after" >&2
+  local bw bh aw ah
+  read -r bw bh <<<"$before"
+  read -r aw ah <<<"$after"
+  if [ "$other" -gt "$dpi" ]; then
+    ((aw * 2 >= bw * 3 && ah * 2 >= bh * 3)) || e2e_fail "at $other DPI the wizard is $after, not half as large again as $before"
+  else
+    ((aw < bw && ah < bh)) || e2e_fail "at $other DPI the wizard is $after, not smaller than $before"
+  fi
+  expect_texts_fit "welcome at $other DPI" "$WELCOME_TEXT" "$NEXT_CAPTION" "&Cancel"
+  e2e_screenshot "16-dpi-$dpi-to-$other-welcome" >/dev/null
+  e2e_key alt+n
+  setup_wait_page 10 destination
+  expect_texts_fit "destination at $other DPI" " Destination Pathname " "$DEFAULT_DESTINATION" "&Browse"
+  e2e_screenshot "16-dpi-$dpi-to-$other-destination" >/dev/null
+
+  e2e_wine_env timeout 20 "$E2E_WINE" "$E2E_TOOLS/probe.exe" dpi "$hwnd" "$dpi" 2>/dev/null ||
+    e2e_fail "WM_DPICHANGED could not be sent"
+  back=$(wizard_client_size)
+  [ "$back" = "$before" ] || e2e_fail "back at $dpi DPI the wizard is $back, $before before"
+  expect_texts_fit "destination back at $dpi DPI" " Destination Pathname " "&Browse"
+}
+E2E_TESTS+=(dpi_wizard_relaid_on_dpi_change)
