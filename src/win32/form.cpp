@@ -186,6 +186,13 @@ void TForm::PlaceForDpi(const RECT* suggested) {
     top = (GetSystemMetrics(SM_CYSCREEN) - size.cy) / 2;
   }
   SetBounds(left, top, size.cx, size.cy);
+  // A system that draws the frame at another DPI than computed (no frames per monitor): the
+  // client area gets its room all the same.
+  RECT client{};
+  if (!Handle() || !GetClientRect(Handle(), &client)) return;
+  const int missingWidth = layoutScale_.Width(0, storedClientWidth_) - client.right;
+  const int missingHeight = layoutScale_.Height(0, storedClientHeight_) - client.bottom;
+  if (missingWidth != 0 || missingHeight != 0) SetBounds(left, top, size.cx + missingWidth, size.cy + missingHeight);
 }
 
 // Parents first, so that each is at its new size when its aligned children are laid out.

@@ -22,8 +22,10 @@ E2E_TOOLS=$E2E_OUT/tools
 E2E_RUN=$E2E_OUT/run
 E2E_WINE=/usr/lib/wine/wine64
 E2E_WINESERVER=/usr/lib/wine/wineserver
-E2E_SCREEN_WIDTH=1024
-E2E_SCREEN_HEIGHT=768
+# 1024 x 768 at 96 DPI; at another DPI a screen of the same size in inches, as a monitor of that
+# DPI has (at 192 DPI the wizard alone is wider than 1024 pixels).
+E2E_SCREEN_WIDTH=$((1024 * ${E2E_DPI:-96} / 96))
+E2E_SCREEN_HEIGHT=$((768 * ${E2E_DPI:-96} / 96))
 E2E_POLL_SECONDS=0.2
 E2E_PREFIX_TIMEOUT=240
 E2E_WINDOW_TIMEOUT=30

@@ -120,3 +120,24 @@ shortcut_question_or_finish() {
   fi
   [ "$(setup_page)" = finish ]
 }
+
+# A product whose caption is wider than the stored caption label and whose name wraps the
+# welcome text onto a third line: both show whole (background caption and welcome page).
+readonly LONG_CAPTION="Zoë Café 1.0 -"
+readonly LONG_PRODUCT="Zoë Café Professional Studio Edition"
+
+test_texts_fit_long_names() {
+  [ -x "$E2E_WPAK" ] || e2e_fail "no wpak for this machine at $E2E_WPAK"
+  local dir=$E2E_RUN/long-names
+  builder_unpack_setup "$E2E_SETUP_EXE" "$E2E_WPAK" "$dir" || e2e_fail "cannot unpack the archive of $E2E_SETUP_EXE"
+  printf '[Setup]\r\nProgramName=%s\r\nCaptionName=%s\r\n' "$LONG_PRODUCT" "$LONG_CAPTION" >"$dir/long.ini"
+  "$E2E_WPAK" setup -c "$dir/long.ini" -o "$dir/Long-Setup.exe" --stub "$E2E_SETUP_EXE" "$dir/files" >&2 ||
+    e2e_fail "wpak setup failed"
+  local SETUP_CAPTION="$LONG_CAPTION Setup"
+  setup_start "$dir/Long-Setup.exe" "$E2E_LOGS/long-names.out"
+  setup_wait_page 10 welcome
+  expect_texts_fit "welcome of a long name" "$LONG_CAPTION" \
+    "Welcome to the $LONG_PRODUCT Setup program.  This program will install $LONG_PRODUCT on your computer."
+  e2e_screenshot 15-long-names >/dev/null
+}
+E2E_TESTS+=(texts_fit_long_names)
