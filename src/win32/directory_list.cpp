@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "win32/core/dpi_scale.h"
 #include "win32/form.h"
 #include "win32/handles.h"
 #include "win32/wide_text.h"
@@ -59,16 +60,19 @@ std::vector<std::string> Subdirectories(const std::string& directory) {
   return names;
 }
 
-// A small folder picture; an open folder has its front flap tilted.
-void DrawFolder(HDC dc, int x, int y, bool open) {
+// A small folder picture, drawn at 96 DPI and grown to `dpi`; an open folder has its front
+// flap tilted.
+void DrawFolder(HDC dc, int x, int y, bool open, int dpi) {
+  const auto at = [&](int dx, int dy) { return POINT{x + ScaleToDpi(dx, dpi), y + ScaleToDpi(dy, dpi)}; };
   TBrush fill(CreateSolidBrush(kFolderColor));
   TSelectObject brush(dc, fill.Get());
   TSelectObject pen(dc, GetStockObject(BLACK_PEN));
-  POINT tab[] = {{x + 1, y + 3}, {x + 2, y + 2}, {x + 6, y + 2}, {x + 7, y + 3}, {x + 7, y + 4}, {x + 1, y + 4}};
+  POINT tab[] = {at(1, 3), at(2, 2), at(6, 2), at(7, 3), at(7, 4), at(1, 4)};
   Polygon(dc, tab, 6);
-  Rectangle(dc, x + 1, y + 4, x + 15, y + 13);
+  const POINT body[] = {at(1, 4), at(15, 13)};
+  Rectangle(dc, body[0].x, body[0].y, body[1].x, body[1].y);
   if (open) {
-    POINT flap[] = {{x + 1, y + 12}, {x + 4, y + 7}, {x + 16, y + 7}, {x + 14, y + 12}};
+    POINT flap[] = {at(1, 12), at(4, 7), at(16, 7), at(14, 12)};
     Polygon(dc, flap, 4);
   }
 }
@@ -193,9 +197,10 @@ void TDirectoryListBox::DrawItem(const DRAWITEMSTRUCT& item) {
     return;
   }
   const Entry& entry = entries_[item.itemID];
-  const int x = r.left + 2 + entry.level * kIndentPerLevel;
-  DrawFolder(dc, x, r.top + (r.bottom - r.top - 14) / 2, entry.open);
-  RECT text{x + kGlyphWidth + kGlyphGap, r.top, r.right, r.bottom};
+  const int dpi = Dpi();
+  const int x = r.left + ScaleToDpi(2 + entry.level * kIndentPerLevel, dpi);
+  DrawFolder(dc, x, r.top + (r.bottom - r.top - ScaleToDpi(14, dpi)) / 2, entry.open, dpi);
+  RECT text{x + ScaleToDpi(kGlyphWidth + kGlyphGap, dpi), r.top, r.right, r.bottom};
   TSelectObject font(dc, FontHandle());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
