@@ -47,6 +47,8 @@ E2E_TESTS+=(dpi_wizard_and_caption_grow)
 test_dpi_uninstaller_texts_fit() {
   local dpi
   dpi=$(dpi_of_run)
+  # From a prefix without the product, so that the removal leaves it as the tests after expect.
+  unw_clean_slate
   unw_install_by_hand
   unw_start_window "$UNW_LOG"
   expect_texts_fit "uninstall question" "&Yes" "&No"
