@@ -1,5 +1,8 @@
 #include "input_files.h"
 
+#include "compress/run_method.h"
+#include "compress/solid_writer.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -99,6 +102,17 @@ std::vector<InputFile> CollectInputFiles(const std::vector<std::string>& paths, 
     }
   }
   return std::move(c.files);
+}
+
+void OrderForMethod(uint8_t method, std::vector<InputFile>& files) {
+  if (method != wendrix::kMethodLzm) return;
+  std::vector<std::string> names;
+  names.reserve(files.size());
+  for (const auto& f : files) names.push_back(f.storedName);
+  std::vector<InputFile> ordered;
+  ordered.reserve(files.size());
+  for (size_t i : wendrix::SolidOrder(names)) ordered.push_back(std::move(files[i]));
+  files = std::move(ordered);
 }
 
 }  // namespace wpak

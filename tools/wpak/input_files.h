@@ -1,5 +1,6 @@
 // The files that create puts into an archive, with the names they are stored under.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,9 @@ struct InputFile {
 // backslash inside a name on POSIX hosts), are left out with a warning on standard error.
 // Raises std::runtime_error for a path that does not exist or a directory that cannot be read.
 std::vector<InputFile> CollectInputFiles(const std::vector<std::string>& paths, const std::string& skipPath);
+
+// Puts the files in the order the method packs them: LZM codes alike files next to each other
+// (by extension, then name); the other methods keep the order given.
+void OrderForMethod(uint8_t method, std::vector<InputFile>& files);
 
 }  // namespace wpak
