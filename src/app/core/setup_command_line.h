@@ -3,9 +3,10 @@
 // Switches ignore letter case; each may come once.
 #pragma once
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "compress/exceptions.h"
 
 namespace wendrix {
 
@@ -13,9 +14,9 @@ inline constexpr int kQuietExitInstalled = 0;
 inline constexpr int kQuietExitFailed = 1;  // the install log tells what was done
 inline constexpr int kQuietExitBadCommandLine = 2;
 
-class ESetupCommandLineError : public std::runtime_error {
+class ESetupCommandLineError : public Exception {
  public:
-  using std::runtime_error::runtime_error;
+  using Exception::Exception;
 };
 
 struct TSetupCommandLine {
