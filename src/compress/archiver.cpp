@@ -100,7 +100,7 @@ void TArchiver::ExpandBlockFile(TStream* target, TLzmBlockReader* block, const T
     sum = block->Read(
         r.ExpandedSize, [target](const uint8_t* p, size_t n) { target->Write(p, static_cast<int32_t>(n)); },
         OnShowProgress);
-  } catch (const ECorruptArchive&) {
+  } catch (const EDamagedData&) {
     if (r.Lock > 0) throw EInvalidKey(kMsgInvalidKey);
     throw;
   } catch (const EDataEndsEarly&) {

@@ -24,7 +24,7 @@ uint32_t PropsDictionary(const uint8_t props[kLzmPropsSize]) {
   return static_cast<uint32_t>(LoadInt32(props + 1));
 }
 
-[[noreturn]] void Damaged() { throw ECorruptArchive("LZMA data is damaged"); }
+[[noreturn]] void Damaged() { throw EDamagedData(kMsgDamagedData); }
 
 // The expansion buffer: the dictionary, or the expanded size when that is smaller. The
 // properties handed to the decoder name the buffer's size, so that no distance can reach
@@ -162,10 +162,13 @@ uint32_t TLzmBlockReader::Read(int32_t size, const std::function<void(const uint
                                const TShowProgressEvent& progress) {
   if (broken_) {
     Next(size);
-    throw ECorruptArchive("LZMA data is damaged");
+    throw EDamagedData(kMsgDamagedData);
   }
   try {
     return ReadFile(size, write, progress);
+  } catch (const EDamagedData&) {
+    broken_ = true;
+    throw;
   } catch (const ECorruptArchive&) {
     broken_ = true;
     throw;
@@ -225,12 +228,12 @@ uint32_t TLzmBlockReader::ReadFile(int32_t size, const std::function<void(const 
 }
 
 void LzmExpand(TCodingState& s, int32_t Destsize) {
+  if (Destsize <= 0) return;
   uint8_t props[kLzmPropsSize];
   for (uint8_t& b : props) {
     b = ReadSourceByte(s);
     if (s.EndOfSource) throw EDataEndsEarly(kMsgDataEndsEarly);
   }
-  if (Destsize <= 0) return;
   uint8_t patched[kLzmPropsSize];
   const uint32_t size = BufferFor(props, Destsize, patched);
   CLzmaDec dec;

@@ -46,6 +46,7 @@ void LzmCompress(TCodingState& s) {
     source.insert(source.end(), s.InPos, s.InEnd);
     s.InPos += more;
   }
+  if (source.empty()) return;  // an empty stream for an empty source, as the other methods
   const int64_t room = s.OutputLimitLeft();
   const size_t limit = room > kLzmPropsSize ? static_cast<size_t>(room - kLzmPropsSize) : 0;
   uint8_t props[kLzmPropsSize];

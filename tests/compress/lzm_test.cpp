@@ -92,7 +92,8 @@ void Expand(const Bytes& archive, const fs::path& into, TStringList* list = null
 TEST(LzmStream, RoundTripsRawStreamsAndFailsWhenCut) {
   for (const Bytes& plain : {Bytes{}, Bytes{'a'}, Mixed(300'000, 7), Noise(5'000, 3)}) {
     const Coded coded = Encode(kMethodLzm, plain, 0, true);
-    ASSERT_GE(coded.bytes.size(), static_cast<size_t>(kLzmPropsSize));
+    // An empty source gives an empty stream, as with the other methods; any other the properties first.
+    ASSERT_EQ(coded.bytes.size() >= static_cast<size_t>(kLzmPropsSize), !plain.empty());
     EXPECT_EQ(Decode(kMethodLzm, coded.bytes, static_cast<int32_t>(plain.size())).bytes, plain);
     if (plain.size() > 100) {
       Bytes cut(coded.bytes.begin(), coded.bytes.end() - 1);
@@ -105,7 +106,7 @@ TEST(LzmStream, RefusesADictionaryBeyondTheLimitBeforeExpanding) {
   Bytes props = {0x5D, 0, 0, 0, 0};
   StoreInt32(props.data() + 1, static_cast<int32_t>(kLzmLargestDictionary + 1));
   props.resize(64, 0);
-  EXPECT_THROW(Decode(kMethodLzm, props, 1 << 30), ECorruptArchive);
+  EXPECT_THROW(Decode(kMethodLzm, props, 1 << 30), EDamagedData);
 }
 
 TEST(BranchFilter, RoundTripsProgramsAndOtherDataInAnyPieces) {

@@ -1,6 +1,6 @@
 // The LZM method on arbitrary input. The first byte picks what the rest is:
 //   0: a raw stream (3 bytes of expanded size, then props and LZMA data), expanded through
-//      RunMethod: exactly the size asked for with the sum of its bytes, or ECorruptArchive /
+//      RunMethod: exactly the size asked for with the sum of its bytes, or EDamagedData /
 //      EDataEndsEarly, never a touch outside its buffers;
 //   1: a solid archive, walked as `wpak test` walks it: every record reported once, every
 //      failure an engine error;
@@ -37,7 +37,7 @@ void RawStream(const uint8_t* data, size_t size) {
   try {
     RunMethod(state, &out, &in, static_cast<int32_t>(size), expandedSize, kMethodLzm, checksum, TCodingMode::Expand,
               false, 0, nullptr);
-  } catch (const ECorruptArchive&) {
+  } catch (const EDamagedData&) {
     return;
   } catch (const EDataEndsEarly&) {
     if (out.Bytes().size() >= static_cast<size_t>(expandedSize) && expandedSize > 0) std::abort();

@@ -9,6 +9,7 @@ namespace wpak {
 struct InputFile {
   std::string path;        // as the host opens it
   std::string storedName;  // relative to the given path's parent, backslashes between names
+  size_t operand = 0;      // which of the given paths it came from
 };
 
 // Expands the paths given on the command line: a file stands for itself, a directory for
@@ -22,7 +23,8 @@ struct InputFile {
 std::vector<InputFile> CollectInputFiles(const std::vector<std::string>& paths, const std::string& skipPath);
 
 // Puts the files in the order the method packs them: LZM codes alike files next to each other
-// (by extension, then name); the other methods keep the order given.
+// (by extension, then name) among the files of each given path; the given paths keep their
+// order. The other methods keep the order as collected.
 void OrderForMethod(uint8_t method, std::vector<InputFile>& files);
 
 }  // namespace wpak
