@@ -5,7 +5,8 @@
 # RUNS); xz -6 / xz -d over the same files as one stream for reference. Products: the Python
 # tree and a set of Windows programs and DLLs of this machine. Needs build/bin/setup-x64.exe
 # (scripts/build-windows.sh) and a Release wpak (built here).
-#   RUNS installs per setup (default 3); BENCH_OUT work folder (default build/bench-setup)
+#   RUNS installs per setup (default 3); BENCH_OUT work folder (default build/bench-setup);
+#   WPAK a Release wpak to use instead of building one
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -14,9 +15,11 @@ OUT=${BENCH_OUT:-$ROOT/build/bench-setup}
 STUB=$ROOT/build/bin/setup-x64.exe
 [ -f "$STUB" ] || { echo "no $STUB: run scripts/build-windows.sh first" >&2; exit 1; }
 command -v makensis >/dev/null || { echo "makensis missing: bash scripts/install-deps.sh" >&2; exit 1; }
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DWENDRIX_TESTS=OFF >/dev/null
-cmake --build build/bench -j2 --target wpak >/dev/null
-WPAK=$ROOT/build/bench/bin/wpak
+if [ -z "${WPAK:-}" ]; then
+  cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DWENDRIX_TESTS=OFF >/dev/null
+  cmake --build build/bench -j2 --target wpak >/dev/null
+  WPAK=$ROOT/build/bench/bin/wpak
+fi
 
 rm -rf "$OUT" && mkdir -p "$OUT/products"
 # The Windows programs: the 64-bit DLLs and programs Wine ships, the largest first up to ~65 MB.
@@ -33,7 +36,8 @@ find "$OUT/products/python3.11" -type l -delete
 find "$OUT/products" -name '*[<>:"|?*]*' -delete
 
 export WINEPREFIX=$OUT/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-xvfb-run -a wineboot -i >/dev/null 2>&1 || true
+WINE=${WINE:-$(command -v wine || echo /usr/lib/wine/wine64)}
+xvfb-run -a "$WINE" wineboot -i >/dev/null 2>&1 || true
 now() { date +%s.%N; }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
@@ -46,7 +50,7 @@ install_time() {  # setup.exe kind
     dest="C:\\bench\\$2-$i"
     rm -rf "$WINEPREFIX/drive_c/bench/$2-$i"
     start=$(now)
-    xvfb-run -a wine "$1" /S "/D=$dest" >/dev/null 2>&1 || echo "install of $1 failed" >&2
+    xvfb-run -a "$WINE" "$1" /S "/D=$dest" >/dev/null 2>&1 || echo "install of $1 failed" >&2
     t+=("$(echo "$(now) - $start" | bc)")
   done
   printf '%s\n' "${t[@]}" | median
