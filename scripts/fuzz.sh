@@ -37,7 +37,7 @@ done
 
 # The same configuration as the sanitizer stage of scripts/test.sh, so the two share a build.
 if [ ! -f "$BUILD/CMakeCache.txt" ] || ! grep -q '^WENDRIX_FUZZ:BOOL=ON' "$BUILD/CMakeCache.txt"; then
-  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DWENDRIX_SANITIZE=address,undefined -DWENDRIX_FUZZ=ON >/dev/null || { echo "configuring $BUILD failed" >&2; exit 1; }
 fi
 cmake --build "$BUILD" -j "${BUILD_JOBS:-$(nproc)}" --target "${targets[@]}" || { echo "building the fuzz targets failed" >&2; exit 1; }

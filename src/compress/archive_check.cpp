@@ -1,6 +1,7 @@
 #include "compress/archive_check.h"
 
 #include "compress/exceptions.h"
+#include "compress/lzm_walk.h"
 
 namespace wendrix {
 
@@ -13,6 +14,7 @@ TArchiveCheck CheckArchive(TArchiver& archiver, TStream& stream, const TFileChec
 
   uint8_t record[kFileRecordSize];
   std::string name;
+  TLzmBlockWalk blocks(stream, archiver.Key);
   while (archiver.ReadFileHeader(&stream, record, name)) {
     const TFileRecord r = DecodeFileRecord(record);
     if (result.ExpandedTotal >= result.HeaderTotal && r.ExpandedSize != 0) break;
@@ -21,10 +23,19 @@ TArchiveCheck CheckArchive(TArchiver& archiver, TStream& stream, const TFileChec
     std::string error;
     if (!archiver.AllowAbsolutePaths && IsUnsafeStoredName(name)) {
       error = kMsgUnsafeFileName + name;
+      try {
+        blocks.Meet(r, dataAt);
+        blocks.Skip(r);
+      } catch (const std::exception&) {
+      }
     } else {
       try {
         TNullStream nowhere;
-        archiver.ExpandFile(&nowhere, &stream, r.CompressedSize, r.ExpandedSize, r.Checksum, r.Method, compressId,
+        blocks.Meet(r, dataAt);
+        if (r.Method == kMethodLzm)
+          archiver.ExpandBlockFile(&nowhere, blocks.Block(), r);
+        else
+          archiver.ExpandFile(&nowhere, &stream, r.CompressedSize, r.ExpandedSize, r.Checksum, r.Method, compressId,
                             r.Lock);
       } catch (const std::exception& e) {
         error = e.what();

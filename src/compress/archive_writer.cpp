@@ -6,6 +6,7 @@
 #include "compress/exceptions.h"
 #include "compress/file_system.h"
 #include "compress/run_method.h"
+#include "compress/solid_writer.h"
 
 namespace wendrix {
 namespace {
@@ -39,6 +40,19 @@ void CodeFileData(TArchiver& archiver, TStream& out, TStream& source, int32_t so
                                     (r.Lock == kLockOpen ? 0u : static_cast<uint32_t>(archiver.Key)));
 }
 
+// An LZM file outside AddDiskFiles: a block of its own.
+TCodedFile CodeOneFileBlock(const std::string& storedName, TStream& source, int32_t sourceSize, int32_t fileDate,
+                            int16_t attributes, uint32_t dictionary, int32_t key) {
+  TSolidFile f;
+  f.StoredName = storedName;
+  f.FileDate = fileDate;
+  f.Attributes = attributes;
+  f.Bytes.resize(static_cast<size_t>(sourceSize));
+  if (sourceSize > 0 && source.Read(f.Bytes.data(), sourceSize) != sourceSize)
+    throw Exception("File changed size while being read: " + storedName);
+  return std::move(CodeSolidBlock({f}, dictionary, key)[0]);
+}
+
 TFileFacts DiskFileFacts(const std::string& path) {
   TFileFacts facts;
   if (!ReadFileFacts(path, facts)) throw EFOpenError("Cannot open file " + path + ". " + LastSystemError());
@@ -60,6 +74,9 @@ TArchiveWriter::TArchiveWriter(TArchiver& archiver, TStream& out, uint8_t method
 TCodedFile CodeDiskFile(const std::string& storedName, const std::string& path, uint8_t method, int32_t key) {
   const TFileFacts facts = DiskFileFacts(path);
   TFileStream source(HostPath(path), TFileMode::fmOpenRead);
+  if (method == kMethodLzm)
+    return CodeOneFileBlock(storedName, source, static_cast<int32_t>(facts.Size), facts.DosDateTime, facts.Attributes,
+                            kLzmDefaultBlock, key);
   TCodedFile coded;
   TArchiver archiver;
   archiver.Key = key;
@@ -84,6 +101,9 @@ void TArchiveWriter::CheckRoomFor(const std::string& storedName, int32_t sourceS
 TFileRecord TArchiveWriter::AddFile(const std::string& storedName, TStream& source, int32_t sourceSize,
                                     int32_t fileDate, int16_t attributes) {
   CheckRoomFor(storedName, sourceSize);
+  if (method_ == kMethodLzm)
+    return AddCoded(storedName, CodeOneFileBlock(storedName, source, sourceSize, fileDate, attributes, dictionary_,
+                                                 archiver_.Key));
   TFileRecord r;
   r.NameLength = static_cast<int16_t>(storedName.size());
   r.FileDate = fileDate;

@@ -10,6 +10,7 @@
 
 #include "compress/archive.h"
 #include "compress/archiver.h"
+#include "compress/lzm.h"
 #include "compress/stream.h"
 
 namespace wendrix {
@@ -29,7 +30,8 @@ TCodedFile CodeDiskFile(const std::string& storedName, const std::string& path, 
 class TArchiveWriter {
  public:
   // Begins an archive at out's position. out must be seekable: each record and the header's
-  // TotalSize are filled in once the data behind them is written. method is 0, 1, 2 or 4.
+  // TotalSize are filled in once the data behind them is written. method is 0, 1, 2, 4 or 5
+  // (LZM: AddFile and AddDiskFile make a block of one file; AddDiskFiles makes solid blocks).
   TArchiveWriter(TArchiver& archiver, TStream& out, uint8_t method);
 
   // Adds sourceSize bytes from the source's position under storedName (backslashes between
@@ -53,6 +55,12 @@ class TArchiveWriter {
   uint8_t Method() const { return method_; }
   int32_t Key() const { return archiver_.Key; }
 
+  // LZM: a block's expanded bytes, and the dictionary (a block smaller than it uses its own size).
+  void SetBlockBytes(int64_t bytes) { blockBytes_ = bytes; }
+  void SetDictionary(uint32_t bytes) { dictionary_ = bytes; }
+  int64_t BlockBytes() const { return blockBytes_; }
+  uint32_t Dictionary() const { return dictionary_; }
+
  private:
   void CheckRoomFor(const std::string& storedName, int32_t sourceSize) const;
 
@@ -61,6 +69,8 @@ class TArchiveWriter {
   uint8_t method_;
   int64_t headerAt_;
   int64_t totalSize_ = 0;
+  int64_t blockBytes_ = kLzmDefaultBlock;
+  uint32_t dictionary_ = kLzmDefaultBlock;
 };
 
 }  // namespace wendrix

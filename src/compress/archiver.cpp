@@ -7,6 +7,7 @@
 
 #include "compress/exceptions.h"
 #include "compress/file_system.h"
+#include "compress/lzm.h"
 
 namespace wendrix {
 
@@ -89,6 +90,27 @@ void TArchiver::ExpandFile(TStream* target, TStream* source, int32_t Sourcesize,
   if (lock <= 0) throw EBadChecksum(kMsgBadChecksum);
   if (static_cast<uint32_t>(Key) + static_cast<uint32_t>(checksum) != static_cast<uint32_t>(storedChecksum))
     throw EInvalidKey(kMsgInvalidKey);
+}
+
+void TArchiver::ExpandBlockFile(TStream* target, TLzmBlockReader* block, const TFileRecord& r) {
+  if (r.Lock > 0 && Key == 0) throw EInvalidKey(kMsgInvalidKey);
+  if (!block) throw ECorruptArchive(kMsgCorruptArchive);
+  uint32_t sum = 0;
+  try {
+    sum = block->Read(
+        r.ExpandedSize, [target](const uint8_t* p, size_t n) { target->Write(p, static_cast<int32_t>(n)); },
+        OnShowProgress);
+  } catch (const EDamagedData&) {
+    if (r.Lock > 0) throw EInvalidKey(kMsgInvalidKey);
+    throw;
+  } catch (const EDataEndsEarly&) {
+    if (r.Lock > 0) throw EInvalidKey(kMsgInvalidKey);
+    throw;
+  }
+  const int32_t checksum = static_cast<int32_t>(sum);
+  if (checksum == r.Checksum) return;
+  if (r.Lock <= 0) throw EBadChecksum(kMsgBadChecksum);
+  if (static_cast<uint32_t>(Key) + sum != static_cast<uint32_t>(r.Checksum)) throw EInvalidKey(kMsgInvalidKey);
 }
 
 int32_t SpaceFromFreeBytes(float freeBytes, int64_t replacedFileSize) {

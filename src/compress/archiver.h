@@ -20,6 +20,8 @@
 
 namespace wendrix {
 
+class TLzmBlockReader;
+
 // What the component is doing when it asks OnCheckFile.
 enum class TCProcessMode : uint8_t { Compress = 0, Expand = 1 };
 
@@ -105,6 +107,11 @@ class TArchiver {
   // method raises.
   void ExpandFile(TStream* target, TStream* source, int32_t Sourcesize, int32_t Destsize, int32_t storedChecksum,
                   uint8_t method, const std::string& CompressID, int32_t lock);
+
+  // Expands the next file of an LZM block (block may be null for a locked block opened
+  // without a key) into target, with OnShowProgress, and checks its checksum and lock as
+  // ExpandFile does.
+  void ExpandBlockFile(TStream* target, TLzmBlockReader* block, const TFileRecord& r);
 
   // Codes one stream with this component's coding state, Key and OnShowProgress.
   int32_t RunMethod(TStream* Dest, TStream* Source, int32_t Sourcesize, int32_t Destsize, uint8_t method,

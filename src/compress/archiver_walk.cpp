@@ -7,6 +7,7 @@
 #include "compress/archiver.h"
 #include "compress/exceptions.h"
 #include "compress/file_system.h"
+#include "compress/lzm_walk.h"
 
 namespace wendrix {
 namespace {
@@ -70,6 +71,7 @@ void TArchiver::ExpandArchive(TStream* archive, TStringList* list) {
 
   uint8_t record[kFileRecordSize];
   std::string name;
+  TLzmBlockWalk blocks(*stream, Key);
   std::unique_ptr<TExpandAhead> ahead;
   if (ExpandThreads > 1)
     ahead = std::make_unique<TExpandAhead>(buffered, ScanFiles(buffered, list, totalSize), compressId, Key, ExpandThreads,
@@ -80,7 +82,9 @@ void TArchiver::ExpandArchive(TStream* archive, TStringList* list) {
     // nothing to the total, so it still belongs to the archive when the total is reached.
     if (total >= totalSize && r.ExpandedSize != 0) break;
     CheckFileRecord(r);
+    blocks.Meet(r, stream->Position());
     if (list && !NameInList(*list, name)) {
+      blocks.Skip(r);
       stream->Seek(r.CompressedSize, TSeekOrigin::soCurrent);
       total += r.ExpandedSize;
       continue;
@@ -95,6 +99,7 @@ void TArchiver::ExpandArchive(TStream* archive, TStringList* list) {
     }
     if (OnCheckFile) OnCheckFile(path, TCProcessMode::Expand);
     if (path.empty()) {
+      blocks.Skip(r);
       stream->Seek(r.CompressedSize, TSeekOrigin::soCurrent);
       continue;
     }
@@ -108,6 +113,7 @@ void TArchiver::ExpandArchive(TStream* archive, TStringList* list) {
       target = std::make_unique<TFileStream>(HostPath(path), TFileMode::fmCreate);
     } catch (const EFCreateError&) {
       if (ExceptionOnFileError) throw;
+      blocks.Skip(r);
       stream->Seek(r.CompressedSize, TSeekOrigin::soCurrent);
       continue;
     }
@@ -121,7 +127,10 @@ void TArchiver::ExpandArchive(TStream* archive, TStringList* list) {
           if (OnShowProgress) OnShowProgress(percent);
         if (!piece.Bytes.empty()) target->Write(piece.Bytes.data(), static_cast<int32_t>(piece.Bytes.size()));
       };
-      if (ahead && ahead->Take(dataAt, r, write, error)) {
+      if (r.Method == kMethodLzm) {
+        ExpandBlockFile(target.get(), blocks.Block(), r);
+        stream->SetPosition(dataAt + r.CompressedSize);  // the block's data is read apart from the walk
+      } else if (ahead && ahead->Take(dataAt, r, write, error)) {
         if (error) std::rethrow_exception(error);
       } else {
         ExpandFile(target.get(), stream, r.CompressedSize, r.ExpandedSize, r.Checksum, r.Method, compressId,

@@ -35,6 +35,7 @@ WENDRIX_EXCEPTION(EInvalidKey);
 WENDRIX_EXCEPTION(ECorruptArchive);
 WENDRIX_EXCEPTION(EUnsafeFileName);
 WENDRIX_EXCEPTION(EDataEndsEarly);
+WENDRIX_EXCEPTION(EDamagedData);  // coded data that no coder writes (the file it is in is named)
 
 // Platform errors.
 WENDRIX_EXCEPTION(EStreamError);
@@ -56,6 +57,7 @@ inline constexpr const char* kMsgBadChecksum = "Bad checksum during expansion --
 inline constexpr const char* kMsgInvalidKey = "File locked -- valid key required";
 inline constexpr const char* kMsgCorruptArchive = "Corrupt file record in archive";
 inline constexpr const char* kMsgUnsafeFileName = "Unsafe file name in archive: ";
+inline constexpr const char* kMsgDamagedData = "Compressed data is damaged";
 inline constexpr const char* kMsgDataEndsEarly = "Compressed data ends before the file is complete -- data is damaged";
 
 inline std::string UnrecognizedMethodMessage(const std::string& id) {

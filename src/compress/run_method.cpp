@@ -6,6 +6,7 @@
 
 #include "compress/lh5.h"
 #include "compress/lzh.h"
+#include "compress/lzm.h"
 #include "compress/rle.h"
 
 namespace wendrix {
@@ -18,6 +19,7 @@ void RunRoutine(TCodingState& s, uint8_t method, TCodingMode mode, int32_t Dests
     case kMethodRle: RleExpand(s); break;
     case kMethodLzh: LzhExpand(s, Destsize); break;
     case kMethodLH5: LH5Decode(s, Destsize); break;
+    case kMethodLzm: LzmExpand(s, Destsize); break;
     default: break;  // the custom method runs through the component's handlers
   }
 }

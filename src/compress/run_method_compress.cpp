@@ -1,5 +1,6 @@
 #include "compress/lh5.h"
 #include "compress/lzh.h"
+#include "compress/lzm.h"
 #include "compress/rle.h"
 #include "compress/run_method.h"
 
@@ -10,6 +11,7 @@ void CompressWithMethod(TCodingState& s, uint8_t method) {
     case kMethodRle: RleCompress(s); break;
     case kMethodLzh: LzhCompress(s); break;
     case kMethodLH5: LH5Encode(s); break;
+    case kMethodLzm: LzmCompress(s); break;
     default: break;  // the custom method runs through the component's handlers
   }
 }

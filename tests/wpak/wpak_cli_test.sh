@@ -2,7 +2,7 @@
 # wpak as a whole program: archives a tree of real files and reads it back, and meets damaged
 # and hostile archives, bad command lines and keys.
 # Usage: wpak_cli_test.sh WPAK WORKDIR CASE [ARG]
-#   CASE: roundtrip METHOD | damaged | hostile | keys | usage | codec METHOD | cut METHOD | clash |
+#   CASE: roundtrip METHOD | solid | damaged | hostile | keys | usage | codec METHOD | cut METHOD | clash |
 #         forged METHOD
 set -uo pipefail
 export LC_ALL=C
@@ -109,6 +109,49 @@ roundtrip() {
   expect_status 1 "extract a name not in the archive" -- "$WPAK" extract -C "$WORK/none" "$archive" doc/nothing
   expect_error_text "doc/nothing: not in the archive" "missing name"
   [ ! -e "$WORK/none" ] && ok "nothing written for a missing name" || fail "files written for a missing name"
+}
+
+# LZM: the tree in solid blocks (small ones, so that there are several) reads back whole; one
+# file expands alone; a damaged block fails test and extract naming its files, and a block
+# header that asks for more than the limits is refused.
+solid() {
+  make_tree
+  local archive=$WORK/docs.wpak
+  expect_status 0 "create -m LZM" -- "$WPAK" create -m LZM --dictionary 256K "$archive" "$WORK/tree/doc"
+  expect_status 0 "list" -- "$WPAK" list "$archive"
+  if diff <(listed_names "$archive" | sort) <(expected_names | sort) >"$WORK/names.diff"; then
+    ok "every file listed with its own record"
+  else
+    fail "stored names differ: $(head -20 "$WORK/names.diff")"
+  fi
+  grep -q ' solid LZM ' "$WORK/cmd.out" && ok "list marks the files of solid blocks" || fail "no solid files listed"
+  local blocks
+  blocks=$(awk 'NR > 1 && $4 == "LZM" && $2 > 0' "$WORK/cmd.out" | wc -l)
+  [ "$blocks" -gt 2 ] && ok "$blocks blocks" || fail "only $blocks blocks"
+  expect_status 0 "test" -- "$WPAK" test "$archive"
+  expect_status 0 "extract -C" -- "$WPAK" extract -C "$WORK/out" "$archive"
+  diff -r "$WORK/tree/doc" "$WORK/out/doc" >"$WORK/tree.diff" && ok "extracted tree is byte-identical" ||
+    fail "extracted tree differs: $(head -20 "$WORK/tree.diff")"
+  expect_status 0 "extract one name" -- "$WPAK" extract -C "$WORK/one" "$archive" 'doc/Extra Files/runs.txt'
+  [ "$(cd "$WORK/one" && find . -type f)" = "./doc/Extra Files/runs.txt" ] &&
+    cmp -s "$WORK/one/doc/Extra Files/runs.txt" "$WORK/tree/doc/Extra Files/runs.txt" &&
+    ok "one file expanded alone" || fail "selection wrote: $(cd "$WORK/one" && find . -type f | head)"
+  # A byte flipped inside the first block's stream.
+  local at first
+  first=$("$WPAK" list "$archive" | awk 'NR == 2 {print $NF}')
+  at=$((21 + 25 + ${#first} + 200))
+  cp "$archive" "$WORK/flipped.wpak"
+  printf '\x55' | dd of="$WORK/flipped.wpak" bs=1 seek="$at" conv=notrunc status=none
+  expect_status 1 "test of a damaged block" -- "$WPAK" test "$WORK/flipped.wpak"
+  grep -q '^FAILED' "$WORK/cmd.out" && ok "test names the failed files" || fail "test: $(tail -3 "$WORK/cmd.out")"
+  expect_status 1 "extract of a damaged block" -- "$WPAK" extract -C "$WORK/damaged" "$WORK/flipped.wpak"
+  expect_error_text "(file " "extract"
+  # The block header's dictionary size (at data + 10) set to 1 GB.
+  cp "$archive" "$WORK/forged.wpak"
+  printf '\x00\x00\x00\x40' | dd of="$WORK/forged.wpak" bs=1 seek=$((at - 200 + 10)) conv=notrunc status=none
+  expect_status 1 "extract of a block beyond the limits" -- "$WPAK" extract -C "$WORK/forged" "$WORK/forged.wpak"
+  expect_error_text "beyond the limits" "extract"
+  [ -z "$(find "$WORK/forged" -type f 2>/dev/null)" ] && ok "nothing written from the forged block" || fail "files written"
 }
 
 # The first record of an archive starts at 21, its name at 46.
@@ -414,6 +457,7 @@ case $CASE in
   keys) keys ;;
   usage) cd "$WORK" && usage ;;
   codec) codec "$ARG" ;;
+  solid) solid ;;
   cut) cut_sizes "$ARG" ;;
   clash) clash ;;
   forged) forged "$ARG" ;;

@@ -102,7 +102,7 @@ build)
   $RESOURCES "$WORK/Acme-Setup.exe" WPAK DATA "$WORK/data.wpk" || fail "no DATA"
   expect_status 0 "the archive tests sound" -- "$WPAK" test "$WORK/data.wpk"
   expect_status 0 "the archive lists" -- "$WPAK" list "$WORK/data.wpk"
-  grep -q 'LZH' "$WORK/cmd.out" && ok "packed with LZH by default" || fail "no LZH in the listing"
+  grep -q 'LZM' "$WORK/cmd.out" && ok "packed with LZM by default" || fail "no LZM in the listing"
   grep -qF 'data set\deep\er\file 240.txt' "$WORK/cmd.out" && ok "names relative to the folder" ||
     fail "names: $(head -5 "$WORK/cmd.out")"
   grep -qF 'Données\naïve.txt' "$WORK/cmd.out" && grep -qF '文档\说明 😀.txt' "$WORK/cmd.out" &&

@@ -58,6 +58,7 @@ int RunCreate(const Options& options) {
     return kExitDataError;
   }
   if (!ResolveCaseClashes(files, options.skipCaseClashes)) return kExitDataError;
+  OrderForMethod(method, files);
 
   ProgressBar progress;
   if (progress.Enabled()) archiver.OnShowProgress = [&](int32_t& percent) { progress.Update(percent); };
@@ -67,6 +68,7 @@ int RunCreate(const Options& options) {
     wendrix::TFileStream out(archivePath, wendrix::TFileMode::fmCreate);
     try {
       wendrix::TArchiveWriter writer(archiver, out, method);
+      ConfigureWriter(options, writer);
       std::vector<wendrix::TDiskFileToAdd> toAdd;
       toAdd.reserve(files.size());
       for (const auto& f : files) toAdd.push_back({f.storedName, f.path});

@@ -6,6 +6,7 @@
 #include "compress/exceptions.h"
 #include "wpak.h"
 #include "compress/file_system.h"
+#include "compress/run_method.h"
 
 namespace wpak {
 
@@ -32,7 +33,13 @@ int RunList(const Options& options) {
     expanded += info->ExpandedSize;
     packed += info->CompressedSize;
     const double ratio = info->ExpandedSize > 0 ? 100.0 * info->CompressedSize / info->ExpandedSize : 0.0;
-    std::printf("%10d %10d %5.1f%% %-6s %-19s %-4s %-4s %s\n", info->ExpandedSize, info->CompressedSize, ratio,
+    char ratioText[16];
+    // The files of a solid block share its data, which the block's first record counts.
+    if (info->Method == wendrix::kMethodLzm)
+      std::snprintf(ratioText, sizeof ratioText, "%6s", "solid");
+    else
+      std::snprintf(ratioText, sizeof ratioText, "%5.1f%%", ratio);
+    std::printf("%10d %10d %s %-6s %-19s %-4s %-4s %s\n", info->ExpandedSize, info->CompressedSize, ratioText,
                 MethodName(info->Method).c_str(), DosDateText(info->FileDate).c_str(),
                 AttributeLetters(info->Attributes).c_str(), info->Locked ? "yes" : "no", wendrix::StoredNameAsUtf8(files[i]).c_str());
   }

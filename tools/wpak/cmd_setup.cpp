@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "app/core/setup_config.h"
+#include "compress/archive_pipeline.h"
 #include "compress/archive_writer.h"
 #include "compress/string_list.h"
 #include "input_files.h"
@@ -29,7 +30,8 @@ constexpr const char* kArchiveResource = "DATA";
 constexpr const char* kConfigResource = "SETUP";
 constexpr const char* kStub64 = "setup-x64.exe";
 constexpr const char* kStub32 = "setup-x86.exe";
-constexpr const char* kDefaultMethod = "LZH";
+// The smallest setup.
+constexpr const char* kDefaultMethod = "LZM";
 constexpr int64_t kMaxInputFile = 0x7FFFFFFF;
 
 // A failure that names the file it concerns.
@@ -96,16 +98,20 @@ std::vector<InputFile> ProductFiles(const Options& options) {
 }
 
 // The product's archive, in memory.
-std::vector<uint8_t> PackFiles(const std::vector<InputFile>& files, uint8_t method, int64_t& expanded) {
+std::vector<uint8_t> PackFiles(const Options& options, const std::vector<InputFile>& files, uint8_t method,
+                               int64_t& expanded) {
   wendrix::TArchiver archiver;
   wendrix::TMemoryStream out;
   wendrix::TArchiveWriter writer(archiver, out, method);
-  for (const auto& f : files) {
-    try {
-      writer.AddDiskFile(f.storedName, f.path);
-    } catch (const std::exception& e) {
-      throw SetupFailure{f.path, e.what()};
-    }
+  ConfigureWriter(options, writer);
+  std::vector<wendrix::TDiskFileToAdd> toAdd;
+  toAdd.reserve(files.size());
+  for (const auto& f : files) toAdd.push_back({f.storedName, f.path});
+  const InputFile* current = nullptr;
+  try {
+    wendrix::AddDiskFiles(writer, toAdd, CodingThreads(), [&](size_t i) { current = &files[i]; }, nullptr);
+  } catch (const std::exception& e) {
+    throw SetupFailure{current ? current->path : "", e.what()};
   }
   writer.Finish();
   expanded = writer.TotalSize();
@@ -158,11 +164,12 @@ int BuildSetup(const Options& options) {
   if (!wendrix::pe::FindResource(resources, type, TResourceId::Name(kConfigResource)))
     throw SetupFailure{stubPath, "not a setup stub of ours (it has no WPAK SETUP resource)"};
 
-  const std::vector<InputFile> files = ProductFiles(options);
+  std::vector<InputFile> files = ProductFiles(options);
+  OrderForMethod(method, files);
   WarnIfMissing(files, setup.ExeName, "ExeName");
   WarnIfMissing(files, setup.Uninstaller, "Uninstaller");
   int64_t expanded = 0;
-  std::vector<uint8_t> archive = PackFiles(files, method, expanded);
+  std::vector<uint8_t> archive = PackFiles(options, files, method, expanded);
   const size_t packed = archive.size();
   const std::string config = wendrix::WriteSetupConfig(setup);
   wendrix::pe::SetResource(resources, type, TResourceId::Name(kArchiveResource), std::move(archive));

@@ -1,5 +1,8 @@
 #include "input_files.h"
 
+#include "compress/run_method.h"
+#include "compress/solid_writer.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -81,7 +84,9 @@ std::vector<InputFile> CollectInputFiles(const std::vector<std::string>& paths, 
   Collector c;
   c.skip = skipPath;
   c.skipName = fs::path(skipPath).filename().string();
-  for (const auto& given : paths) {
+  for (size_t operand = 0; operand < paths.size(); ++operand) {
+    const std::string& given = paths[operand];
+    const size_t first = c.files.size();
     fs::path path(given);
     std::error_code ec;
     if (!fs::exists(path, ec)) throw std::runtime_error(given + ": No such file or directory");
@@ -97,8 +102,24 @@ std::vector<InputFile> CollectInputFiles(const std::vector<std::string>& paths, 
     } else {
       c.AddEntry(path, base);
     }
+    for (size_t i = first; i < c.files.size(); ++i) c.files[i].operand = operand;
   }
   return std::move(c.files);
+}
+
+void OrderForMethod(uint8_t method, std::vector<InputFile>& files) {
+  if (method != wendrix::kMethodLzm) return;
+  std::vector<InputFile> ordered;
+  ordered.reserve(files.size());
+  // Each operand's files among themselves: the order of the operands stays the one given.
+  for (size_t start = 0; start < files.size();) {
+    size_t end = start;
+    std::vector<std::string> names;
+    while (end < files.size() && files[end].operand == files[start].operand) names.push_back(files[end++].storedName);
+    for (size_t i : wendrix::SolidOrder(names)) ordered.push_back(std::move(files[start + i]));
+    start = end;
+  }
+  files = std::move(ordered);
 }
 
 }  // namespace wpak

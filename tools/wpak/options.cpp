@@ -4,6 +4,8 @@
 #include <fstream>
 #include <string_view>
 
+#include "compress/archive_writer.h"
+#include "compress/lzm.h"
 #include "compress/run_method.h"
 #include "compress/string_list.h"
 #include "wpak.h"
@@ -17,6 +19,7 @@ constexpr const char* kKeyVariable = "WPAK_KEY";
 bool Accepts(const std::string& command, std::string_view option) {
   if (option == "--skip-case-clashes") return command == "create";
   if (option == "-c" || option == "-o" || option == "--stub" || option == "--x86") return command == "setup";
+  if (option == "--dictionary") return command == "create" || command == "setup";
   if (option == "--key-file") return command == "create" || command == "extract" || command == "test";
   if (option == "-m") return command == "create" || command == "encode" || command == "decode" || command == "setup";
   if (option == "-C") return command == "extract";
@@ -43,6 +46,18 @@ int64_t ParseSize(const std::string& text) {
   const long long v = std::strtoll(text.c_str(), &end, 10);
   if (text.empty() || *end != '\0' || errno == ERANGE || v < 0 || v > 0x7FFFFFFF)
     throw UsageError("-n wants a size from 0 to 2147483647, not '" + text + "'");
+  return v;
+}
+
+// A size with an optional K or M (powers of 1024), within LZM's dictionary limits.
+int64_t ParseDictionary(const std::string& text) {
+  char* end = nullptr;
+  errno = 0;
+  long long v = std::strtoll(text.c_str(), &end, 10);
+  if (end && (*end == 'K' || *end == 'k')) v <<= 10, ++end;
+  else if (end && (*end == 'M' || *end == 'm')) v <<= 20, ++end;
+  if (text.empty() || *end != '\0' || errno == ERANGE || v < (64 << 10) || v > wendrix::kLzmLargestDictionary)
+    throw UsageError("--dictionary wants a size from 64K to 256M, not '" + text + "'");
   return v;
 }
 
@@ -102,6 +117,8 @@ Options ParseCommandLine(int argc, char** argv) {
       MethodNumber(value);
       o.method = value;
       o.methodGiven = true;
+    } else if (arg == "--dictionary") {
+      o.dictionary = ParseDictionary(value);
     } else if (arg == "-C") {
       o.targetDir = value;
     } else if (arg == "-n") {
@@ -125,9 +142,10 @@ Options ParseCommandLine(int argc, char** argv) {
 
 uint8_t MethodNumber(const std::string& name) {
   const std::string upper = wendrix::UpperCase(name);
-  for (uint8_t m : {wendrix::kMethodStore, wendrix::kMethodRle, wendrix::kMethodLzh, wendrix::kMethodLH5})
+  for (uint8_t m : {wendrix::kMethodStore, wendrix::kMethodRle, wendrix::kMethodLzh, wendrix::kMethodLH5,
+                    wendrix::kMethodLzm})
     if (upper == wendrix::kMethodIds[m]) return m;
-  throw UsageError("unknown method '" + name + "' (NON, RLE, LZH or LH5)");
+  throw UsageError("unknown method '" + name + "' (NON, RLE, LZH, LH5 or LZM)");
 }
 
 int32_t ReadKey(const Options& options) {
@@ -140,6 +158,12 @@ int32_t ReadKey(const Options& options) {
   const char* env = std::getenv(kKeyVariable);
   if (!env || !*env) return 0;
   return ParseKey(env, kKeyVariable);
+}
+
+void ConfigureWriter(const Options& options, wendrix::TArchiveWriter& writer) {
+  if (options.dictionary <= 0) return;
+  writer.SetBlockBytes(options.dictionary);
+  writer.SetDictionary(static_cast<uint32_t>(options.dictionary));
 }
 
 }  // namespace wpak

@@ -7,6 +7,10 @@
 #include <thread>
 #include <vector>
 
+namespace wendrix {
+class TArchiveWriter;
+}
+
 namespace wpak {
 
 // Exit statuses.
@@ -32,13 +36,14 @@ struct Options {
   std::string outputFile;        // setup -o
   std::string stubFile;          // setup --stub
   bool x86 = false;              // setup --x86
+  int64_t dictionary = 0;        // --dictionary (LZM; 0: the default)
   std::string programPath;       // argv[0], to find the stubs beside wpak
   std::vector<std::string> operands;
 };
 
 // Parses everything after the program name. Raises UsageError.
 Options ParseCommandLine(int argc, char** argv);
-// The method number of NON, RLE, LZH or LH5 (any letter case). Raises UsageError.
+// The method number of NON, RLE, LZH, LH5 or LZM (any letter case). Raises UsageError.
 uint8_t MethodNumber(const std::string& name);
 // The key from --key-file or WPAK_KEY (decimal, or hexadecimal with 0x), 0 when neither is
 // given. Raises UsageError for a key that is no 32-bit number or a key file that cannot be read.
@@ -47,6 +52,9 @@ int32_t ReadKey(const Options& options);
 // Threads that code files at once: one per core. Archives and files are the same whatever
 // the count.
 inline unsigned CodingThreads() { return std::max(1u, std::min(std::thread::hardware_concurrency(), 16u)); }
+
+// LZM: a block's expanded bytes and the dictionary, from --dictionary.
+void ConfigureWriter(const Options& options, wendrix::TArchiveWriter& writer);
 
 int RunCreate(const Options& options);
 int RunList(const Options& options);

@@ -1,0 +1,368 @@
+// The LZM method: raw streams, the branch filter, solid blocks in archives (layout, round
+// trips, threads), damaged and hostile blocks.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+
+#include "archive_test_support.h"
+#include "compress/archive_check.h"
+#include "compress/archive_pipeline.h"
+#include "compress/archive_writer.h"
+#include "compress/archiver.h"
+#include "compress/branch_filter.h"
+#include "compress/lzm.h"
+#include "compress/solid_writer.h"
+
+namespace wendrix::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+Bytes Mixed(size_t n, uint32_t seed) {
+  Bytes b(n);
+  for (size_t i = 0; i < n; ++i) {
+    seed = seed * 1664525 + 1013904223;
+    b[i] = (seed >> 28) < 3 ? static_cast<uint8_t>(seed >> 16) : static_cast<uint8_t>("solid block "[i % 12]);
+  }
+  return b;
+}
+
+Bytes Noise(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  Bytes b(n);
+  for (auto& x : b) x = static_cast<uint8_t>(rng());
+  return b;
+}
+
+void WriteFile(const fs::path& p, const Bytes& b) {
+  fs::create_directories(p.parent_path());
+  TFileStream f(p.string(), TFileMode::fmCreate);
+  if (!b.empty()) f.Write(b.data(), static_cast<int32_t>(b.size()));
+}
+
+// Real programs of this machine and of the tests, for the filter.
+std::vector<std::string> Programs() {
+  std::vector<std::string> found;
+  for (const char* p : {WENDRIX_SOURCE_DIR "/tests/data/pe/tiny-x64.exe", WENDRIX_SOURCE_DIR "/tests/data/pe/tiny-x86.exe",
+                        "/usr/bin/cmake", "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/kernel32.dll",
+                        "/usr/lib/x86_64-linux-gnu/wine/i386-windows/kernel32.dll"})
+    if (fs::exists(p)) found.push_back(p);
+  return found;
+}
+
+struct Written {
+  Bytes archive;
+  std::vector<TFileRecord> records;
+};
+
+// Writes the files (stored name -> path) as an LZM archive, in the given order.
+Written WriteSolid(const std::vector<TDiskFileToAdd>& files, unsigned threads, int64_t blockBytes, int32_t key = 0) {
+  TArchiver archiver;
+  archiver.Key = key;
+  TMemoryStream out;
+  TArchiveWriter writer(archiver, out, kMethodLzm);
+  writer.SetBlockBytes(blockBytes);
+  writer.SetDictionary(static_cast<uint32_t>(std::max<int64_t>(blockBytes, 4096)));
+  Written w;
+  AddDiskFiles(writer, files, threads, nullptr, [&](size_t, const TFileRecord& r) { w.records.push_back(r); });
+  writer.Finish();
+  w.archive = out.Bytes();
+  return w;
+}
+
+void ExpectTreeEqual(const fs::path& expanded, const std::vector<TDiskFileToAdd>& files) {
+  for (const auto& f : files) {
+    std::string rel = f.StoredName;
+    std::replace(rel.begin(), rel.end(), '\\', '/');
+    ASSERT_EQ(ReadFileBytes((expanded / rel).string()), ReadFileBytes(f.Path)) << f.StoredName;
+  }
+}
+
+void Expand(const Bytes& archive, const fs::path& into, TStringList* list = nullptr, int32_t key = 0) {
+  TArchiver archiver;
+  archiver.Key = key;
+  archiver.MakeDirectories = true;
+  archiver.SetTargetPath(into.string());
+  TMemoryStream in(archive);
+  archiver.ExpandArchive(&in, list);
+}
+
+TEST(LzmStream, RoundTripsRawStreamsAndFailsWhenCut) {
+  for (const Bytes& plain : {Bytes{}, Bytes{'a'}, Mixed(300'000, 7), Noise(5'000, 3)}) {
+    const Coded coded = Encode(kMethodLzm, plain, 0, true);
+    // An empty source gives an empty stream, as with the other methods; any other the properties first.
+    ASSERT_EQ(coded.bytes.size() >= static_cast<size_t>(kLzmPropsSize), !plain.empty());
+    EXPECT_EQ(Decode(kMethodLzm, coded.bytes, static_cast<int32_t>(plain.size())).bytes, plain);
+    if (plain.size() > 100) {
+      Bytes cut(coded.bytes.begin(), coded.bytes.end() - 1);
+      EXPECT_ANY_THROW(Decode(kMethodLzm, cut, static_cast<int32_t>(plain.size())));
+    }
+  }
+}
+
+TEST(LzmStream, RefusesADictionaryBeyondTheLimitBeforeExpanding) {
+  Bytes props = {0x5D, 0, 0, 0, 0};
+  StoreInt32(props.data() + 1, static_cast<int32_t>(kLzmLargestDictionary + 1));
+  props.resize(64, 0);
+  EXPECT_THROW(Decode(kMethodLzm, props, 1 << 30), EDamagedData);
+}
+
+TEST(BranchFilter, RoundTripsProgramsAndOtherDataInAnyPieces) {
+  std::vector<Bytes> inputs = {Noise(100'000, 1), Mixed(50'000, 2), Bytes(4, 0xE8), Bytes{}};
+  Bytes calls;  // a stream of nothing but CALLs and JMPs in range and out of it
+  for (int i = 0; i < 4000; ++i) {
+    calls.push_back(i % 3 ? 0xE8 : 0xE9);
+    const int32_t rel = (i % 7 == 0) ? 0x7F000000 : (i * 977) % 200000 - 100000;
+    for (int k = 0; k < 4; ++k) calls.push_back(static_cast<uint8_t>(static_cast<uint32_t>(rel) >> (8 * k)));
+  }
+  inputs.push_back(calls);
+  for (const auto& p : Programs()) inputs.push_back(ReadFileBytes(p));
+  ASSERT_GE(inputs.size(), 7u) << "no real programs to filter";
+  for (const Bytes& plain : inputs) {
+    Bytes filtered = plain;
+    BranchFilterEncode(filtered.data(), filtered.size());
+    if (&plain == &inputs[4]) {
+      EXPECT_NE(filtered, plain) << "calls in range are converted";
+    }
+    for (size_t pieceSize : {size_t{1}, size_t{5}, size_t{4097}, size_t{1} << 30}) {
+      TBranchFilterDecoder decoder;
+      Bytes out, carry;
+      size_t at = 0;
+      while (at < filtered.size()) {
+        const size_t n = std::min(pieceSize, filtered.size() - at);
+        carry.insert(carry.end(), filtered.begin() + static_cast<ptrdiff_t>(at), filtered.begin() + static_cast<ptrdiff_t>(at + n));
+        at += n;
+        size_t ready = decoder.Decode(carry.data(), carry.size(), static_cast<uint32_t>(out.size()));
+        EXPECT_LE(carry.size() - ready, 4u);
+        if (at == filtered.size()) ready = carry.size();
+        out.insert(out.end(), carry.begin(), carry.begin() + static_cast<ptrdiff_t>(ready));
+        carry.erase(carry.begin(), carry.begin() + static_cast<ptrdiff_t>(ready));
+      }
+      ASSERT_EQ(out, plain) << "pieces of " << pieceSize << ", " << plain.size() << " bytes";
+    }
+  }
+  EXPECT_TRUE(IsBranchFilterName("bin\\Setup.EXE"));
+  EXPECT_TRUE(IsBranchFilterName("x.dll"));
+  EXPECT_FALSE(IsBranchFilterName("readme.txt"));
+  EXPECT_FALSE(IsBranchFilterName("exe"));
+  EXPECT_FALSE(IsBranchFilterName("dll\\notes"));
+}
+
+TEST(SolidOrder, PutsAlikeFilesTogetherByExtensionThenName) {
+  const std::vector<std::string> names = {"b\\z.txt", "a.DLL", "readme", "a\\y.TXT", "c\\a.dll", "x.exe", "b.dll"};
+  std::vector<std::string> ordered;
+  for (size_t i : SolidOrder(names)) ordered.push_back(names[i]);
+  EXPECT_EQ(ordered, (std::vector<std::string>{"readme", "a.DLL", "c\\a.dll", "b.dll", "x.exe", "a\\y.TXT", "b\\z.txt"}));
+}
+
+TEST(SolidBlocks, PlanCutsAtTheBlockSizeAndGivesLargeFilesABlockOfTheirOwn) {
+  struct Case {
+    std::vector<int64_t> sizes;
+    std::vector<size_t> starts;
+  };
+  const std::vector<Case> cases = {
+      {{10}, {0}},
+      {{0, 0, 0}, {0}},
+      {{50, 50, 1}, {0, 2}},           // the first two end exactly at the block's end
+      {{10, 250, 10}, {0, 1, 2}},      // larger than a block: alone
+      {{250, 0, 10}, {0, 1}},          // an empty file after it starts the next block
+      {{30, 30, 30, 30}, {0, 3}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PlanBlocks(c.sizes, 100), c.starts);
+}
+
+// The layout of a small archive: each block's first record carries its data, the others none.
+TEST(SolidBlocks, RecordsKeepEveryFileAndTheBlockDataStandsWithTheFirst) {
+  ScratchDir dir;
+  const std::vector<std::pair<std::string, Bytes>> content = {
+      {"a.txt", Mixed(40'000, 1)}, {"b.txt", Mixed(60'000, 2)},   // 100,000: ends exactly at the block's end
+      {"big.bin", Mixed(250'000, 3)},                              // larger than a block: alone
+      {"empty1.txt", {}},          {"c.txt", Mixed(5'000, 4)},     // an empty file carries the block's data
+      {"empty2.txt", {}},
+  };
+  std::vector<TDiskFileToAdd> files;
+  for (const auto& [name, bytes] : content) {
+    WriteFile(dir.path() / "in" / name, bytes);
+    files.push_back({name, (dir.path() / "in" / name).string()});
+  }
+  const Written w = WriteSolid(files, 1, 100'000);
+  EXPECT_EQ(std::string(w.archive.begin() + kHeaderCompressIdAt, w.archive.begin() + kHeaderCompressIdAt + 3), "LZM");
+  ASSERT_EQ(w.records.size(), content.size());
+  const std::vector<bool> startsBlock = {true, false, true, true, false, false};
+  for (size_t i = 0; i < w.records.size(); ++i) {
+    SCOPED_TRACE(content[i].first);
+    EXPECT_EQ(w.records[i].Method, kMethodLzm);
+    EXPECT_EQ(w.records[i].ExpandedSize, static_cast<int32_t>(content[i].second.size()));
+    EXPECT_EQ(w.records[i].CompressedSize > 0, startsBlock[i]);
+    EXPECT_EQ(static_cast<uint32_t>(w.records[i].Checksum), ByteSum(content[i].second));
+  }
+  // Listing shows every file with its own record.
+  TArchiver archiver;
+  TMemoryStream in(w.archive);
+  TStringList list;
+  archiver.ListArchiveFiles(&in, &list);
+  ASSERT_EQ(list.Count(), static_cast<int>(content.size()));
+  for (size_t i = 0; i < content.size(); ++i) EXPECT_EQ(list[static_cast<int>(i)], content[i].first);
+
+  Expand(w.archive, dir.path() / "out");
+  ExpectTreeEqual(dir.path() / "out", files);
+}
+
+TEST(SolidBlocks, OneFileAndOnlyEmptyFilesAndIncompressibleBlocks) {
+  ScratchDir dir;
+  WriteFile(dir.path() / "one.txt", Mixed(5000, 9));
+  WriteFile(dir.path() / "e1", {});
+  WriteFile(dir.path() / "e2", {});
+  WriteFile(dir.path() / "noise.bin", Noise(20'000, 5));
+  const std::vector<std::vector<TDiskFileToAdd>> sets = {
+      {{"one.txt", (dir.path() / "one.txt").string()}},
+      {{"e1", (dir.path() / "e1").string()}, {"e2", (dir.path() / "e2").string()}},
+      {{"noise.bin", (dir.path() / "noise.bin").string()}},
+  };
+  const std::vector<uint8_t> method = {kMethodLzm, kMethodStore, kMethodStore};
+  for (size_t s = 0; s < sets.size(); ++s) {
+    const Written w = WriteSolid(sets[s], 2, 1 << 20);
+    for (const auto& r : w.records) EXPECT_EQ(r.Method, method[s]) << s;
+    const fs::path out = dir.path() / ("out" + std::to_string(s));
+    Expand(w.archive, out);
+    ExpectTreeEqual(out, sets[s]);
+  }
+}
+
+std::vector<TDiskFileToAdd> TreeOfManyFiles() {
+  std::vector<TDiskFileToAdd> files;
+  for (const char* root : {"/usr/lib/python3.11/json", "/usr/lib/python3.11/email", "/usr/share/doc/cmake"}) {
+    if (!fs::exists(root)) continue;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+      if (!e.is_regular_file() || e.is_symlink()) continue;
+      std::string name = fs::relative(e.path(), fs::path(root).parent_path()).string();
+      std::replace(name.begin(), name.end(), '/', '\\');
+      files.push_back({name, e.path().string()});
+    }
+  }
+  for (const char* p : {WENDRIX_SOURCE_DIR "/tests/data/pe/tiny-x64.exe", WENDRIX_SOURCE_DIR "/tests/data/pe/tiny-x86.exe"})
+    files.push_back({std::string("bin\\") + fs::path(p).filename().string(), p});
+  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.StoredName < b.StoredName; });
+  return files;
+}
+
+TEST(SolidBlocks, TreeRoundTripsAndTheBytesDoNotDependOnThreads) {
+  std::vector<TDiskFileToAdd> files = TreeOfManyFiles();
+  ASSERT_GT(files.size(), 50u);
+  std::vector<std::string> names;
+  for (const auto& f : files) names.push_back(f.StoredName);
+  std::vector<TDiskFileToAdd> ordered;
+  for (size_t i : SolidOrder(names)) ordered.push_back(files[i]);
+  const Written one = WriteSolid(ordered, 1, 256 << 10);
+  const Written two = WriteSolid(ordered, 2, 256 << 10);
+  EXPECT_TRUE(one.archive == two.archive) << "one and two threads give different archives";
+  int blocks = 0;
+  for (const auto& r : one.records) blocks += r.Method == kMethodLzm && r.CompressedSize > 0;
+  EXPECT_GT(blocks, 2);
+
+  ScratchDir dir;
+  Expand(one.archive, dir.path());
+  ExpectTreeEqual(dir.path(), ordered);
+
+  // Locked with a key: the same files back, and nothing without the key.
+  const Written locked = WriteSolid(ordered, 2, 256 << 10, 0x5EC2E7);
+  ScratchDir dir2;
+  Expand(locked.archive, dir2.path(), nullptr, 0x5EC2E7);
+  ExpectTreeEqual(dir2.path(), ordered);
+  ScratchDir dir3;
+  EXPECT_THROW(Expand(locked.archive, dir3.path()), EInvalidKey);
+  EXPECT_THROW(Expand(locked.archive, dir3.path(), nullptr, 1234), EInvalidKey);
+}
+
+// Offsets of each record in an archive, for damaging chosen bytes.
+std::vector<int64_t> DataOffsets(const Bytes& archive) {
+  std::vector<int64_t> at;
+  TMemoryStream in(archive);
+  in.SetPosition(kArchiveHeaderSize);
+  uint8_t record[kFileRecordSize];
+  std::string name;
+  while (ReadFileHeader(in, record, name)) {
+    at.push_back(in.Position());
+    in.Seek(DecodeFileRecord(record).CompressedSize, TSeekOrigin::soCurrent);
+  }
+  return at;
+}
+
+TEST(SolidBlocks, ExtractingOneFileDecodesOnlyItsBlock) {
+  ScratchDir dir;
+  std::vector<TDiskFileToAdd> files;
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".txt";
+    WriteFile(dir.path() / "in" / name, Mixed(60'000, static_cast<uint32_t>(i)));
+    files.push_back({name, (dir.path() / "in" / name).string()});
+  }
+  Written w = WriteSolid(files, 1, 100'000);  // blocks: f0, f1, f2, f3 (60,000 bytes each)
+  const std::vector<int64_t> data = DataOffsets(w.archive);
+  ASSERT_EQ(data.size(), 4u);
+  // Damage the LZMA stream of the first block (not its header).
+  for (int k = 0; k < 200; ++k) w.archive[static_cast<size_t>(data[0] + kLzmBlockHeaderSize + 1 + 40 + k)] ^= 0x55;
+  TStringList wanted;
+  wanted.Add("f2.txt");
+  Expand(w.archive, dir.path() / "out", &wanted);
+  EXPECT_EQ(ReadFileBytes((dir.path() / "out" / "f2.txt").string()), ReadFileBytes(files[2].Path));
+  EXPECT_FALSE(fs::exists(dir.path() / "out" / "f0.txt"));
+  EXPECT_ANY_THROW(Expand(w.archive, dir.path() / "all"));
+}
+
+TEST(SolidBlocks, DamagedBlocksFailNamingTheFilesAndNeverCrash) {
+  ScratchDir dir;
+  std::vector<TDiskFileToAdd> files;
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = "g" + std::to_string(i) + ".txt";
+    WriteFile(dir.path() / "in" / name, Mixed(30'000, static_cast<uint32_t>(10 + i)));
+    files.push_back({name, (dir.path() / "in" / name).string()});
+  }
+  const Written w = WriteSolid(files, 1, 1 << 20);
+  const int64_t dataAt = DataOffsets(w.archive)[0];
+
+  // A flipped byte in the stream: test names failing files; none passes with wrong bytes.
+  Bytes flipped = w.archive;
+  flipped[static_cast<size_t>(dataAt + kLzmBlockHeaderSize + 3 + 100)] ^= 0x40;
+  TArchiver archiver;
+  TMemoryStream in(flipped);
+  std::map<std::string, std::string> errors;
+  const TArchiveCheck check =
+      CheckArchive(archiver, in, [&](const std::string& name, const TFileRecord&, const std::string& e) { errors[name] = e; });
+  EXPECT_EQ(check.Files, 3);
+  EXPECT_GE(check.Failed, 1);
+  EXPECT_FALSE(errors["g2.txt"].empty());
+
+  // A header that declares a dictionary or size beyond the limits, or a file count the data
+  // cannot hold, is refused before anything of that size is allocated.
+  struct Forge {
+    int at;
+    int32_t value;
+  };
+  for (const Forge& f : {Forge{10, static_cast<int32_t>(kLzmLargestDictionary + 1)}, Forge{5, -1},
+                         Forge{1, 0x7FFFFFFF}, Forge{1, 0}}) {
+    Bytes forged = w.archive;
+    StoreInt32(forged.data() + dataAt + f.at, f.value);
+    TMemoryStream s(forged);
+    EXPECT_ANY_THROW(Expand(forged, dir.path() / "forged")) << f.at;
+  }
+
+  // Every truncation fails or lists fewer files; none writes a file that is not whole.
+  for (size_t cut = kArchiveHeaderSize; cut < w.archive.size(); cut += 997) {
+    Bytes shorter(w.archive.begin(), w.archive.begin() + static_cast<ptrdiff_t>(cut));
+    TArchiver a;
+    TMemoryStream s(shorter);
+    const TArchiveCheck c = CheckArchive(a, s, [](const std::string&, const TFileRecord&, const std::string&) {});
+    EXPECT_TRUE(c.Failed > 0 || c.EndsEarly()) << cut;
+  }
+
+  // A block's later record out of place (its data claimed by a record of another method).
+  Bytes misplaced = w.archive;
+  const int64_t secondRecord = DataOffsets(w.archive)[1] - kFileRecordSize - 6;
+  misplaced[static_cast<size_t>(secondRecord + 16)] = kMethodStore;
+  EXPECT_THROW(Expand(misplaced, dir.path() / "misplaced"), ECorruptArchive);
+}
+
+}  // namespace
+}  // namespace wendrix::test
