@@ -7,7 +7,23 @@ namespace wendrix {
 std::optional<std::string> TfrmSetup::AdmitDestination(const std::string& destination) {
   std::optional<std::string> folder =
       wendrix::AdmitDestination(destination, destinationMachine_, installation_->DestinationNeeds(), *this);
-  if (folder) lblDestPath->SetDirName(*folder);
+  if (!folder) return folder;
+  lblDestPath->SetDirName(*folder);
+  // Both checked before the page is left: a broken download ends the setup, a full drive
+  // keeps the page so that another one can be chosen.
+  try {
+    installation_->CheckPayload(true);
+  } catch (const ESetupDamaged& error) {
+    ShowError(error.what());
+    Terminate();
+    return std::nullopt;
+  }
+  try {
+    installation_->CheckFreeSpace(*folder);
+  } catch (const ENotEnoughSpace& error) {
+    ShowError(error.what());
+    return std::nullopt;
+  }
   return folder;
 }
 
