@@ -6,6 +6,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/installation.h"
@@ -79,6 +80,9 @@ class TInstallJournal final : public TInstallSystem {
  private:
   enum class TKind { Folder, File, Aside, Moved, Key, Value };
   struct TEntry {
+    TEntry(TKind k, std::string p, std::string o = {}, std::string b = {},
+           TRegistryRoot r = TRegistryRoot::LocalMachine, std::optional<TRegistryValue> v = std::nullopt)
+        : kind(k), path(std::move(p)), other(std::move(o)), backup(std::move(b)), root(r), previous(std::move(v)) {}
     TKind kind;
     std::string path;    // folder, file, the original of an aside file, a move's source; a key
     std::string other;   // the aside file, a move's target; a value's name
