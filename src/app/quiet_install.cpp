@@ -51,6 +51,8 @@ int RunQuietInstall(const TSetupCommandLine& commandLine) {
     TQuietView view;
     TWindowsInstallSystem system;
     TInstallation installation(setup, TheWindowsDir(), view, system, archiveFiles);
+    // A broken download is told as such, before the archive is read for anything else.
+    installation.CheckPayload();
     // Checked before anything is made. A folder holding other files is taken all the same:
     // scripts rely on that, and the uninstaller removes only what the log names.
     const TDestinationCheck check =

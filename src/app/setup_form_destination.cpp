@@ -5,12 +5,8 @@
 namespace wendrix {
 
 std::optional<std::string> TfrmSetup::AdmitDestination(const std::string& destination) {
-  std::optional<std::string> folder =
-      wendrix::AdmitDestination(destination, destinationMachine_, installation_->DestinationNeeds(), *this);
-  if (!folder) return folder;
-  lblDestPath->SetDirName(*folder);
-  // Both checked before the page is left: a broken download ends the setup, a full drive
-  // keeps the page so that another one can be chosen.
+  // Checked before the page is left, and before the archive is read for anything else: a
+  // broken download ends the setup; a full drive keeps the page so that another can be chosen.
   try {
     installation_->CheckPayload(true);
   } catch (const ESetupDamaged& error) {
@@ -18,6 +14,10 @@ std::optional<std::string> TfrmSetup::AdmitDestination(const std::string& destin
     Terminate();
     return std::nullopt;
   }
+  std::optional<std::string> folder =
+      wendrix::AdmitDestination(destination, destinationMachine_, installation_->DestinationNeeds(), *this);
+  if (!folder) return folder;
+  lblDestPath->SetDirName(*folder);
   try {
     installation_->CheckFreeSpace(*folder);
   } catch (const ENotEnoughSpace& error) {

@@ -27,6 +27,19 @@ EFileInUse::EFileInUse(const std::string& path)
 
 void TInstallJournal::Begin() { entries_.clear(); }
 
+TInstallJournal::TEntry& TInstallJournal::Record(TKind kind, const std::string& path, const std::string& other,
+                                                 const std::string& data, TRegistryRoot root) {
+  entries_.push_back(TEntry{kind, root, false, 0, path, other, data});
+  return entries_.back();
+}
+
+void TInstallJournal::RecordValue(TRegistryRoot root, const std::string& key, const std::string& name) {
+  const std::optional<TRegistryValue> previous = machine_.ReadRegistryValue(root, key, name);
+  TEntry& entry = Record(TKind::Value, key, name, previous ? previous->Data : std::string(), root);
+  entry.had = previous.has_value();
+  entry.type = previous ? previous->Type : 0;
+}
+
 void TInstallJournal::CreateFolders(const std::string& path) {
   std::vector<std::string> missing;
   for (std::string level = WithoutTrailingSeparators(path); !level.empty() && !machine_.FolderExists(level);
@@ -38,14 +51,14 @@ void TInstallJournal::CreateFolders(const std::string& path) {
 
 void TInstallJournal::PrepareFile(const std::string& path, const std::string& backupName) {
   if (machine_.FileExists(path)) SetAside(path, backupName);
-  entries_.push_back(TEntry{TKind::File, path, {}, {}});
+  Record(TKind::File, path);
 }
 
 void TInstallJournal::SetAside(const std::string& path, const std::string& backupName) {
   if (machine_.FileInUse(path)) throw EFileInUse(path);
   std::string aside = path + kAsideSuffix;
   for (int n = 1; machine_.FileExists(aside); ++n) aside = path + kAsideSuffix + std::to_string(n);
-  entries_.push_back(TEntry{TKind::Aside, path, aside, backupName});
+  Record(TKind::Aside, path, aside, backupName);
   if (!machine_.MoveFileReplacing(path, aside)) {
     entries_.pop_back();
     throw EFileInUse(path);
@@ -54,7 +67,7 @@ void TInstallJournal::SetAside(const std::string& path, const std::string& backu
 
 bool TInstallJournal::MoveFileReplacing(const std::string& from, const std::string& to) {
   if (machine_.FileExists(to)) SetAside(to, {});
-  entries_.push_back(TEntry{TKind::Moved, from, to, {}});
+  Record(TKind::Moved, from, to);
   if (machine_.MoveFileReplacing(from, to)) return true;
   entries_.pop_back();
   return false;
@@ -65,7 +78,7 @@ void TInstallJournal::DeleteExistingFile(const std::string& path) {
 }
 
 bool TInstallJournal::CreateFolder(const std::string& path) {
-  entries_.push_back(TEntry{TKind::Folder, path, {}, {}});
+  Record(TKind::Folder, path);
   if (machine_.CreateFolder(path)) return true;
   entries_.pop_back();
   return false;
@@ -79,24 +92,24 @@ void TInstallJournal::RecordKeys(TRegistryRoot root, const std::string& key) {
   for (std::string level = key; !level.empty() && !machine_.RegistryKeyExists(root, level); level = ParentOf(level))
     missing.push_back(level);
   for (auto level = missing.rbegin(); level != missing.rend(); ++level)
-    entries_.push_back(TEntry{TKind::Key, *level, {}, {}, root});
+    Record(TKind::Key, *level, {}, {}, root);
 }
 
 void TInstallJournal::WriteRegistryString(TRegistryRoot root, const std::string& key, const std::string& name,
                                           const std::string& value, bool createKey) {
   if (createKey) RecordKeys(root, key);
-  entries_.push_back(TEntry{TKind::Value, key, name, {}, root, machine_.ReadRegistryValue(root, key, name)});
+  RecordValue(root, key, name);
   machine_.WriteRegistryString(root, key, name, value, createKey);
 }
 
 bool TInstallJournal::RestoreRegistryValue(TRegistryRoot root, const std::string& key, const std::string& name,
                                            const TRegistryValue& value) {
-  entries_.push_back(TEntry{TKind::Value, key, name, {}, root, machine_.ReadRegistryValue(root, key, name)});
+  RecordValue(root, key, name);
   return machine_.RestoreRegistryValue(root, key, name, value);
 }
 
 bool TInstallJournal::DeleteRegistryValue(TRegistryRoot root, const std::string& key, const std::string& name) {
-  entries_.push_back(TEntry{TKind::Value, key, name, {}, root, machine_.ReadRegistryValue(root, key, name)});
+  RecordValue(root, key, name);
   return machine_.DeleteRegistryValue(root, key, name);
 }
 
@@ -117,8 +130,8 @@ void TInstallJournal::Commit(const std::string& backupDir) {
   for (const TEntry& entry : entries) {
     if (entry.kind != TKind::Aside) continue;
     try {
-      if (!backupDir.empty() && !entry.backup.empty()) {
-        const std::string target = backupDir + entry.backup;
+      if (!backupDir.empty() && !entry.data.empty()) {
+        const std::string target = backupDir + entry.data;
         CreateFolders(ParentOf(target));
         // A backup that cannot be moved stays where it was set aside: it is the user's.
         machine_.MoveFileReplacing(entry.other, target);
@@ -141,13 +154,8 @@ std::vector<std::string> TInstallJournal::Rollback() {
     } catch (const std::exception&) {
     }
     if (undone) continue;
-    switch (entry->kind) {
-      case TKind::Folder: left.push_back("the folder " + entry->path); break;
-      case TKind::Key: left.push_back("the registry key " + entry->path); break;
-      case TKind::Value: left.push_back("the registry value " + entry->other + " of " + entry->path); break;
-      case TKind::Aside: left.push_back("the file " + entry->path + " (kept as " + entry->other + ")"); break;
-      default: left.push_back("the file " + entry->path); break;
-    }
+    // The path says what it is: a file or folder, or a registry key (and the value's name).
+    left.push_back(entry->kind == TKind::Value ? entry->path + " [" + entry->other + "]" : entry->path);
   }
   return left;
 }
@@ -162,8 +170,8 @@ bool TInstallJournal::Undo(const TEntry& entry) {
     case TKind::Moved: return machine_.MoveFileReplacing(entry.other, entry.path);
     case TKind::Key: return machine_.DeleteEmptyRegistryKey(entry.root, entry.path);
     case TKind::Value:
-      return entry.previous ? machine_.RestoreRegistryValue(entry.root, entry.path, entry.other, *entry.previous)
-                            : machine_.DeleteRegistryValue(entry.root, entry.path, entry.other);
+      return entry.had ? machine_.RestoreRegistryValue(entry.root, entry.path, entry.other, {entry.type, entry.data})
+                       : machine_.DeleteRegistryValue(entry.root, entry.path, entry.other);
   }
   return false;
 }

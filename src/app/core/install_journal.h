@@ -6,7 +6,6 @@
 #pragma once
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "app/core/installation.h"
@@ -80,17 +79,19 @@ class TInstallJournal final : public TInstallSystem {
  private:
   enum class TKind { Folder, File, Aside, Moved, Key, Value };
   struct TEntry {
-    TEntry(TKind k, std::string p, std::string o = {}, std::string b = {},
-           TRegistryRoot r = TRegistryRoot::LocalMachine, std::optional<TRegistryValue> v = std::nullopt)
-        : kind(k), path(std::move(p)), other(std::move(o)), backup(std::move(b)), root(r), previous(std::move(v)) {}
     TKind kind;
-    std::string path;    // folder, file, the original of an aside file, a move's source; a key
-    std::string other;   // the aside file, a move's target; a value's name
-    std::string backup;  // an aside file's name below the backup folder
-    TRegistryRoot root = TRegistryRoot::LocalMachine;
-    std::optional<TRegistryValue> previous;  // a value's former content
+    TRegistryRoot root;
+    bool had;       // a value: it was there before
+    uint32_t type;  // a value's former type
+    std::string path;   // folder, file, the original of an aside file, a move's source; a key
+    std::string other;  // the aside file, a move's target; a value's name
+    std::string data;   // an aside file's name below the backup folder; a value's former bytes
   };
 
+  // One place that adds entries, so that the list's code exists once.
+  TEntry& Record(TKind kind, const std::string& path, const std::string& other = {}, const std::string& data = {},
+                 TRegistryRoot root = TRegistryRoot::LocalMachine);
+  void RecordValue(TRegistryRoot root, const std::string& key, const std::string& name);
   void SetAside(const std::string& path, const std::string& backupName);
   void RecordKeys(TRegistryRoot root, const std::string& key);
   bool Undo(const TEntry& entry);

@@ -176,8 +176,8 @@ test_install_reinstall_without_backups() {
 E2E_TESTS+=(install_reinstall_without_backups)
 
 # Cancel confirmed while the files are being expanded: the program ends without the finish
-# page, and what it had written is taken back: the earlier installation's files and log are as
-# they were, registry and shortcuts untouched.
+# page, and what it had written is taken back: the destination it made is gone again, the
+# registry and the shortcuts are untouched. (Cancel over an earlier installation: 65_all_or_nothing.sh.)
 test_install_cancel_during_copy() {
   [ -d "$(inst_reference)" ] || e2e_fail "needs the full installation first"
   e2e_wine_env timeout 30 "$E2E_WINE" reg delete "$INST_UNINSTALL_KEY" /v DisplayName /f >/dev/null 2>&1
@@ -188,7 +188,6 @@ test_install_cancel_during_copy() {
   inst_walk_to_backup_question install-cancel
   local dest uninstaller
   dest=$(inst_dest)
-  rm -rf "$E2E_RUN/before-cancel" && cp -a "$dest" "$E2E_RUN/before-cancel"
   # The uninstaller is the largest file: the Cancel lands inside it.
   uninstaller=$(inst_windows)/unwend.exe
   rm -f "$uninstaller"
@@ -210,8 +209,7 @@ test_install_cancel_during_copy() {
   e2e_key alt+y
   e2e_wait_app_exit 20 || e2e_fail "the setup did not end after the confirmed Cancel"
 
-  diff -r "$E2E_RUN/before-cancel" "$dest" >"$E2E_RUN/cancel.diff" ||
-    e2e_fail "the earlier installation was not put back: $(head -c 400 "$E2E_RUN/cancel.diff")"
+  [ ! -e "$dest" ] || e2e_fail "the destination made by the cancelled installation is left: $(ls -A "$dest")"
   ! inst_reg_value "$INST_UNINSTALL_KEY" DisplayName >/dev/null || e2e_fail "the uninstall entry was written"
   while read -r link; do [ ! -e "$(unix_path "$link")" ] || e2e_fail "the shortcut $link was made"; done <<<"$shortcuts"
   [ ! -e "$uninstaller" ] || e2e_fail "the uninstaller, absent before, is left"

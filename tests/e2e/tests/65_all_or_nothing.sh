@@ -123,6 +123,7 @@ test_aon_damaged_setup_writes_nothing() {
     unw_expect_same aon-old aon-after "a damaged setup (offset $offset) over the earlier version"
   done
   # The wizard says it before the destination page is left.
+  local SETUP_SCRATCH_DIRS=()
   setup_start "$damaged" "$E2E_LOGS/aon-damaged-wizard.out"
   setup_wait_page 10 welcome
   e2e_key Return
@@ -249,6 +250,7 @@ E2E_TESTS+=(aon_program_in_use_during_reinstall)
 # entry and shortcuts.
 test_aon_cancel_during_reinstall() {
   local backup uninstaller ready watcher
+  local SETUP_SCRATCH_DIRS=()  # the earlier installation stays for the setup to find
   uninstaller=$(inst_windows)/unwend.exe
   for backup in alt+y alt+n; do
     aon_install_old_version
