@@ -65,6 +65,11 @@ TConfirmAnswer TfrmCopy::Confirm(const std::string& question) {
 
 bool TfrmCopy::CancelRequested() const { return win::Application().Terminated(); }
 
+bool TfrmCopy::RetryFileInUse(const std::string& message) {
+  return win::MessageDlg(message + "\n\nClose the program that uses it and choose Retry, or Cancel to stop the setup.",
+                         win::TMsgDlgType::mtError, win::mbRetry | win::mbCancel) == win::mrRetry;
+}
+
 void TfrmCopy::btnCancelClick() {
   if (frmMain) frmMain->Close();
 }

@@ -24,6 +24,7 @@ class TfrmCopy : public win::TForm, public TInstallView {
   TConfirmAnswer Confirm(const std::string& question) override;
   // A confirmed Cancel has asked the application to end.
   bool CancelRequested() const override;
+  bool RetryFileInUse(const std::string& message) override;
 
   win::TLabel* lblCopyStatus = nullptr;
   win::TLabel* lblFilename = nullptr;

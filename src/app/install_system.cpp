@@ -53,11 +53,65 @@ bool TWindowsInstallSystem::FileExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-void TWindowsInstallSystem::MoveFileReplacing(const std::string& from, const std::string& to) {
-  MoveFileExW(win::Wide(from).c_str(), win::Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING);
+bool TWindowsInstallSystem::MoveFileReplacing(const std::string& from, const std::string& to) {
+  return MoveFileExW(win::Wide(from).c_str(), win::Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
-void TWindowsInstallSystem::DeleteExistingFile(const std::string& path) { DeleteFileW(win::Wide(path).c_str()); }
+void TWindowsInstallSystem::DeleteExistingFile(const std::string& path) {
+  const std::wstring wide = win::Wide(path);
+  // A read-only file (as an archive may have written it) is deleted all the same.
+  SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(wide.c_str());
+}
+
+// A running program can be renamed but not replaced: asking for write access with no sharing
+// fails exactly while another program holds the file.
+bool TWindowsInstallSystem::FileInUse(const std::string& path) {
+  HANDLE file = CreateFileW(win::Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    return false;
+  }
+  const DWORD error = GetLastError();
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+bool TWindowsInstallSystem::FolderExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(win::Wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool TWindowsInstallSystem::CreateFolder(const std::string& path) {
+  return CreateDirectoryW(win::Wide(path).c_str(), nullptr) != 0;
+}
+
+bool TWindowsInstallSystem::RemoveEmptyFolder(const std::string& path) {
+  RemoveDirectoryW(win::Wide(path).c_str());
+  return GetFileAttributesW(win::Wide(path).c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+std::optional<uint64_t> TWindowsInstallSystem::FreeSpace(const std::string& folder) {
+  std::string existing = folder;
+  while (!existing.empty() && !FolderExists(existing)) {
+    const size_t slash = existing.find_last_of('\\');
+    if (slash == std::string::npos) return std::nullopt;
+    existing.resize(slash);
+  }
+  ULARGE_INTEGER free{};
+  if (existing.empty() || !GetDiskFreeSpaceExW(win::Wide(existing + "\\").c_str(), &free, nullptr, nullptr))
+    return std::nullopt;
+  return free.QuadPart;
+}
+
+// The builder stores the hash as the resource WPAK HASH: 64 hex digits.
+std::optional<std::string> TWindowsInstallSystem::StoredPayloadHash() {
+  HRSRC info = FindResourceW(nullptr, L"HASH", L"WPAK");
+  HGLOBAL loaded = info ? LoadResource(nullptr, info) : nullptr;
+  const char* data = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
+  if (!data) return std::nullopt;
+  return std::string(data, SizeofResource(nullptr, info));
+}
 
 std::string TWindowsInstallSystem::DateTimeText() {
   wchar_t date[128] = {};
@@ -90,6 +144,64 @@ void TWindowsInstallSystem::WriteRegistryString(TRegistryRoot root, const std::s
                             reinterpret_cast<const BYTE*>(wideValue.c_str()),
                             static_cast<DWORD>((wideValue.size() + 1) * sizeof(wchar_t)));
   if (result != ERROR_SUCCESS) throw Exception("Failed to set data for '" + name + "': " + SystemText(result));
+}
+
+std::optional<TRegistryValue> TWindowsInstallSystem::ReadRegistryValue(TRegistryRoot root, const std::string& key,
+                                                                        const std::string& name) {
+  TOpenKey open;
+  if (RegOpenKeyExW(RootKey(root), win::Wide(key).c_str(), 0, KEY_QUERY_VALUE, open.Out()) != ERROR_SUCCESS)
+    return std::nullopt;
+  const std::wstring wideName = win::Wide(name);
+  DWORD type = 0;
+  DWORD size = 0;
+  if (RegQueryValueExW(open.Get(), wideName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+    return std::nullopt;
+  TRegistryValue value{type, std::string(size, '\0')};
+  if (RegQueryValueExW(open.Get(), wideName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value.Data.data()),
+                       &size) != ERROR_SUCCESS)
+    return std::nullopt;
+  value.Data.resize(size);
+  return value;
+}
+
+bool TWindowsInstallSystem::RestoreRegistryValue(TRegistryRoot root, const std::string& key, const std::string& name,
+                                                 const TRegistryValue& value) {
+  TOpenKey open;
+  if (RegOpenKeyExW(RootKey(root), win::Wide(key).c_str(), 0, KEY_SET_VALUE, open.Out()) != ERROR_SUCCESS) return false;
+  return RegSetValueExW(open.Get(), win::Wide(name).c_str(), 0, value.Type,
+                        reinterpret_cast<const BYTE*>(value.Data.data()), static_cast<DWORD>(value.Data.size())) ==
+         ERROR_SUCCESS;
+}
+
+bool TWindowsInstallSystem::DeleteRegistryValue(TRegistryRoot root, const std::string& key, const std::string& name) {
+  TOpenKey open;
+  const LONG opened = RegOpenKeyExW(RootKey(root), win::Wide(key).c_str(), 0, KEY_SET_VALUE, open.Out());
+  if (opened == ERROR_FILE_NOT_FOUND) return true;
+  if (opened != ERROR_SUCCESS) return false;
+  const LONG result = RegDeleteValueW(open.Get(), win::Wide(name).c_str());
+  return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
+}
+
+bool TWindowsInstallSystem::DeleteEmptyRegistryKey(TRegistryRoot root, const std::string& key) {
+  {
+    TOpenKey open;
+    const LONG opened = RegOpenKeyExW(RootKey(root), win::Wide(key).c_str(), 0, KEY_QUERY_VALUE, open.Out());
+    if (opened == ERROR_FILE_NOT_FOUND) return true;
+    DWORD subkeys = 0;
+    DWORD values = 0;
+    if (opened != ERROR_SUCCESS || RegQueryInfoKeyW(open.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
+                                                    &values, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
+        subkeys != 0 || values != 0)
+      return false;
+  }
+  return RegDeleteKeyW(RootKey(root), win::Wide(key).c_str()) == ERROR_SUCCESS;
+}
+
+std::string TWindowsInstallSystem::ShortcutPath(const TShortcut& shortcut) {
+  TLink link;
+  link.LinkFolder = shortcut.LinkFolder;
+  link.Description = shortcut.Description;
+  return link.LinkPath();
 }
 
 std::string TWindowsInstallSystem::CreateShortcut(const TShortcut& shortcut) {

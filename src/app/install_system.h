@@ -9,15 +9,28 @@ class TWindowsInstallSystem final : public TInstallSystem {
  public:
   std::unique_ptr<TStream> OpenArchive(TArchiver& archiver) override;
   bool FileExists(const std::string& path) override;
-  void MoveFileReplacing(const std::string& from, const std::string& to) override;
+  bool MoveFileReplacing(const std::string& from, const std::string& to) override;
   void DeleteExistingFile(const std::string& path) override;
+  bool FileInUse(const std::string& path) override;
+  bool FolderExists(const std::string& path) override;
+  bool CreateFolder(const std::string& path) override;
+  bool RemoveEmptyFolder(const std::string& path) override;
+  std::optional<uint64_t> FreeSpace(const std::string& folder) override;
+  std::optional<std::string> StoredPayloadHash() override;
   std::string DateTimeText() override;
   bool RegistryKeyExists(TRegistryRoot root, const std::string& key) override;
   std::optional<std::string> ReadRegistryString(TRegistryRoot root, const std::string& key,
                                                 const std::string& name) override;
   void WriteRegistryString(TRegistryRoot root, const std::string& key, const std::string& name,
                            const std::string& value, bool createKey) override;
+  std::optional<TRegistryValue> ReadRegistryValue(TRegistryRoot root, const std::string& key,
+                                                  const std::string& name) override;
+  bool RestoreRegistryValue(TRegistryRoot root, const std::string& key, const std::string& name,
+                            const TRegistryValue& value) override;
+  bool DeleteRegistryValue(TRegistryRoot root, const std::string& key, const std::string& name) override;
+  bool DeleteEmptyRegistryKey(TRegistryRoot root, const std::string& key) override;
   std::string CreateShortcut(const TShortcut& shortcut) override;
+  std::string ShortcutPath(const TShortcut& shortcut) override;
 };
 
 }  // namespace wendrix

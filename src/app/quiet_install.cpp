@@ -12,7 +12,6 @@
 #include "app/install_system.h"
 #include "app/main_form.h"
 #include "app/setup_resource.h"
-#include "compress/exceptions.h"
 #include "win32/wide_text.h"
 
 namespace wendrix {
@@ -30,22 +29,14 @@ class TQuietView final : public TInstallView {
   // The one question left is whether to make the configured shortcuts.
   TConfirmAnswer Confirm(const std::string&) override { return TConfirmAnswer::Yes; }
   bool CancelRequested() const override { return false; }
+  // Nobody to close the program: the installation is taken back, the file named.
+  bool RetryFileInUse(const std::string&) override { return false; }
 };
 
 std::string TheWindowsDir() {
   wchar_t windowsDir[MAX_PATH] = {};
   const UINT length = GetWindowsDirectoryW(windowsDir, MAX_PATH);
   return win::Utf8(std::wstring_view(windowsDir, length < MAX_PATH ? length : 0)) + "\\";
-}
-
-// Creates the directory and every missing one above it. Raises when it is not there after.
-void CreateDirectories(const std::string& path) {
-  for (size_t at = path.find_first_of("\\/", 3); at != std::string::npos; at = path.find_first_of("\\/", at + 1))
-    CreateDirectoryW(win::Wide(path.substr(0, at)).c_str(), nullptr);
-  CreateDirectoryW(win::Wide(path).c_str(), nullptr);
-  const DWORD attributes = GetFileAttributesW(win::Wide(path).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-    throw Exception("Unable to create directory " + path);
 }
 
 }  // namespace
@@ -60,6 +51,8 @@ int RunQuietInstall(const TSetupCommandLine& commandLine) {
     TQuietView view;
     TWindowsInstallSystem system;
     TInstallation installation(setup, TheWindowsDir(), view, system, archiveFiles);
+    // A broken download is told as such, before the archive is read for anything else.
+    installation.CheckPayload();
     // Checked before anything is made. A folder holding other files is taken all the same:
     // scripts rely on that, and the uninstaller removes only what the log names.
     const TDestinationCheck check =
@@ -68,9 +61,14 @@ int RunQuietInstall(const TSetupCommandLine& commandLine) {
       ConsoleLine(check.refusal);
       return commandLine.destination ? kQuietExitBadCommandLine : kQuietExitFailed;
     }
-    CreateDirectories(check.folder);
-    return installation.Run(check.folder, commandLine.backup) == TInstallOutcome::Installed ? kQuietExitInstalled
-                                                                                            : kQuietExitFailed;
+    try {
+      return installation.Run(check.folder, commandLine.backup) == TInstallOutcome::Installed ? kQuietExitInstalled
+                                                                                              : kQuietExitFailed;
+    } catch (const std::exception& error) {
+      ConsoleLine(error.what());
+      ConsoleLine(installation.RollbackNote());
+      return kQuietExitFailed;
+    }
   } catch (const std::exception& error) {
     ConsoleLine(error.what());
     return kQuietExitFailed;

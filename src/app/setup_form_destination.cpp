@@ -5,9 +5,25 @@
 namespace wendrix {
 
 std::optional<std::string> TfrmSetup::AdmitDestination(const std::string& destination) {
+  // Checked before the page is left, and before the archive is read for anything else: a
+  // broken download ends the setup; a full drive keeps the page so that another can be chosen.
+  try {
+    installation_->CheckPayload(true);
+  } catch (const ESetupDamaged& error) {
+    ShowError(error.what());
+    Terminate();
+    return std::nullopt;
+  }
   std::optional<std::string> folder =
       wendrix::AdmitDestination(destination, destinationMachine_, installation_->DestinationNeeds(), *this);
-  if (folder) lblDestPath->SetDirName(*folder);
+  if (!folder) return folder;
+  lblDestPath->SetDirName(*folder);
+  try {
+    installation_->CheckFreeSpace(*folder);
+  } catch (const ENotEnoughSpace& error) {
+    ShowError(error.what());
+    return std::nullopt;
+  }
   return folder;
 }
 

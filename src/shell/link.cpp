@@ -51,6 +51,10 @@ std::optional<std::string> ShellFolderValue(const std::string& name) {
 
 std::string TLink::GetShellFolder(const std::string& name) { return ShellFolderPath(name, ShellFolderValue); }
 
+std::string TLink::LinkPath() const {
+  return LinkFolderDirectory(LinkFolder, ShellFolderValue) + Description + ".lnk";
+}
+
 std::string TLink::CreateLink() {
   TLinkData data;
   const std::string folder = LinkFolderDirectory(LinkFolder, ShellFolderValue);

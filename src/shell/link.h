@@ -42,6 +42,8 @@ class TLink {
   // parents) is created first. Raises ERegistryException when the shell folder is unknown;
   // any other failure is silent, and the file may then be missing.
   std::string CreateLink();
+  // The full path CreateLink writes to, without writing anything. Raises as CreateLink.
+  std::string LinkPath() const;
 
   // The path stored under value `name` of the Shell Folders key. Raises ERegistryException.
   static std::string GetShellFolder(const std::string& name);

@@ -5,8 +5,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <set>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "app/core/installation.h"
+#include "app/core/sha256.h"
 #include "compress/exceptions.h"
 #include "compress/file_system.h"
 #include "shell/core/link_folder.h"
@@ -43,47 +47,124 @@ class TFakeInstallView : public TInstallView {
     return answer;
   }
   bool CancelRequested() const override { return cancelled; }
+  bool RetryFileInUse(const std::string& message) override {
+    retryQuestions.push_back(message);
+    return onRetry ? onRetry() : false;
+  }
 
   std::vector<std::string> events;
   std::vector<std::pair<std::string, int32_t>> progress;  // file name, percentage
   std::function<void(const std::string& file, int32_t percent)> onProgress;
   std::string fileName;
   std::deque<TConfirmAnswer> answers;
+  std::vector<std::string> retryQuestions;
+  std::function<bool()> onRetry;  // not set: Cancel
   bool dialogVisible = false;
   bool cancelled = false;
   int processed = 0;
 };
 
+// Shortcut files and their folders live in memory under names such as "(Desktop)\x.lnk".
+// Every call can be made to fail (failAt: the n-th call raises), for the rollback's tests.
 class TFakeInstallSystem : public TInstallSystem {
  public:
   using TKey = std::pair<TRegistryRoot, std::string>;
+  static constexpr uint32_t kString = 1;  // REG_SZ
 
-  explicit TFakeInstallSystem(std::string archivePath) : archivePath_(std::move(archivePath)) {}
+  // The stored hash is the archive's own, as the builder writes it.
+  explicit TFakeInstallSystem(std::string archivePath) : archivePath_(std::move(archivePath)) {
+    std::ifstream in(HostPath(archivePath_), std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    TSha256 hash;
+    hash.Update(bytes.data(), bytes.size());
+    payloadHash = hash.HexDigest();
+  }
 
-  std::unique_ptr<TStream> OpenArchive(TArchiver& archiver) override { return archiver.OpenArchiveFile(archivePath_); }
+  std::unique_ptr<TStream> OpenArchive(TArchiver& archiver) override {
+    Call("OpenArchive");
+    return archiver.OpenArchiveFile(archivePath_);
+  }
 
   // As on Windows: the file name's case does not matter.
   bool FileExists(const std::string& path) override {
+    Call("FileExists " + path);
+    if (Virtual(path)) return linkFiles.count(path) != 0;
     const std::filesystem::path host(HostPath(path));
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(host.parent_path(), error))
       if (entry.is_regular_file() && SameText(entry.path().filename().string(), host.filename().string())) return true;
     return false;
   }
-  void MoveFileReplacing(const std::string& from, const std::string& to) override {
+  bool MoveFileReplacing(const std::string& from, const std::string& to) override {
+    Call("MoveFileReplacing " + from);
     moves.emplace_back(from, to);
+    if (Virtual(from)) {
+      auto link = linkFiles.find(from);
+      if (link == linkFiles.end()) return false;
+      linkFiles[to] = link->second;
+      linkFiles.erase(from);
+      return true;
+    }
     std::error_code error;
     std::filesystem::rename(HostPath(from), HostPath(to), error);
+    return !error;
   }
   void DeleteExistingFile(const std::string& path) override {
+    Call("DeleteExistingFile " + path);
     deleted.push_back(path);
+    if (Virtual(path)) {
+      linkFiles.erase(path);
+      return;
+    }
     RemoveFile(path);
   }
-  std::string DateTimeText() override { return "6/19/1999 10:22:" + std::to_string(17 + clockReads++) + " PM"; }
+  bool FileInUse(const std::string& path) override {
+    Call("FileInUse " + path);
+    return inUse.count(path) != 0;
+  }
+  bool FolderExists(const std::string& path) override {
+    Call("FolderExists " + path);
+    if (Virtual(path)) return linkFolders.count(path) != 0;
+    return std::filesystem::is_directory(HostPath(path));
+  }
+  bool CreateFolder(const std::string& path) override {
+    Call("CreateFolder " + path);
+    if (Virtual(path)) return linkFolders.insert(path).second;
+    std::error_code error;
+    return std::filesystem::create_directory(HostPath(path), error);
+  }
+  bool RemoveEmptyFolder(const std::string& path) override {
+    Call("RemoveEmptyFolder " + path);
+    if (Virtual(path)) {
+      for (const auto& [link, shortcut] : linkFiles)
+        if (link.rfind(path + "\\", 0) == 0) return false;
+      linkFolders.erase(path);
+      return true;
+    }
+    std::error_code error;
+    std::filesystem::remove(HostPath(path), error);
+    return !std::filesystem::exists(HostPath(path));
+  }
+  std::optional<uint64_t> FreeSpace(const std::string& folder) override {
+    Call("FreeSpace " + folder);
+    return freeSpace;
+  }
+  std::optional<std::string> StoredPayloadHash() override {
+    Call("StoredPayloadHash");
+    return payloadHash;
+  }
+  std::string DateTimeText() override {
+    Call("DateTimeText");
+    return "6/19/1999 10:22:" + std::to_string(17 + clockReads++) + " PM";
+  }
 
-  bool RegistryKeyExists(TRegistryRoot root, const std::string& key) override { return registry.count({root, key}) != 0; }
+  bool RegistryKeyExists(TRegistryRoot root, const std::string& key) override {
+    Call("RegistryKeyExists " + key);
+    return registry.count({root, key}) != 0;
+  }
   std::optional<std::string> ReadRegistryString(TRegistryRoot root, const std::string& key,
                                                 const std::string& name) override {
+    Call("ReadRegistryString " + key);
     auto k = registry.find({root, key});
     if (k == registry.end()) return std::nullopt;
     auto v = k->second.find(name);
@@ -92,19 +173,82 @@ class TFakeInstallSystem : public TInstallSystem {
   }
   void WriteRegistryString(TRegistryRoot root, const std::string& key, const std::string& name,
                            const std::string& value, bool createKey) override {
+    Call("WriteRegistryString " + key + " " + name);
     if (refusedKeys.count(key) || (!createKey && !RegistryKeyExists(root, key)))
       throw Exception("Failed to set data for '" + name + "': Access is denied.");
     registry[{root, key}][name] = value;
     writes.push_back(key + " [" + name + "] = " + value);
   }
+  std::optional<TRegistryValue> ReadRegistryValue(TRegistryRoot root, const std::string& key,
+                                                  const std::string& name) override {
+    Call("ReadRegistryValue " + key);
+    auto k = registry.find({root, key});
+    if (k == registry.end()) return std::nullopt;
+    auto v = k->second.find(name);
+    if (v == k->second.end()) return std::nullopt;
+    return TRegistryValue{kString, v->second};
+  }
+  bool RestoreRegistryValue(TRegistryRoot root, const std::string& key, const std::string& name,
+                            const TRegistryValue& value) override {
+    Call("RestoreRegistryValue " + key);
+    auto k = registry.find({root, key});
+    if (k == registry.end()) return false;
+    k->second[name] = value.Data;
+    return true;
+  }
+  bool DeleteRegistryValue(TRegistryRoot root, const std::string& key, const std::string& name) override {
+    Call("DeleteRegistryValue " + key);
+    auto k = registry.find({root, key});
+    if (k != registry.end()) k->second.erase(name);
+    return true;
+  }
+  bool DeleteEmptyRegistryKey(TRegistryRoot root, const std::string& key) override {
+    Call("DeleteEmptyRegistryKey " + key);
+    auto k = registry.find({root, key});
+    if (k == registry.end()) return true;
+    if (!k->second.empty()) return false;
+    for (const auto& [other, values] : registry)
+      if (other.first == root && other.second.rfind(key + "\\", 0) == 0) return false;
+    registry.erase(k);
+    return true;
+  }
   // Named like the shell folder it went to, e.g. "(Programs)\Wendrix\whatsnew.lnk".
   std::string CreateShortcut(const TShortcut& shortcut) override {
-    const std::string folder = LinkFolderDirectory(shortcut.LinkFolder, [this](const std::string& name) {
-      return shellFolders.count(name) ? std::optional<std::string>("(" + shellFolders.at(name) + ")")
-                                      : std::optional<std::string>("");
-    });
+    Call("CreateShortcut " + shortcut.Description);
+    const std::string path = LinkPath(shortcut);
     shortcuts.push_back(shortcut);
-    return folder + shortcut.Description + ".lnk";
+    linkFiles[path] = shortcut.Description + " -> " + shortcut.FileName + " " + shortcut.Arguments;
+    return path;
+  }
+  std::string ShortcutPath(const TShortcut& shortcut) override {
+    Call("ShortcutPath " + shortcut.Description);
+    return LinkPath(shortcut);
+  }
+
+  // Everything the installation can change: the files and folders below root, the registry,
+  // the shortcut files and folders.
+  std::string State(const std::string& root) const {
+    std::string state;
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+      const std::string name = entry.path().lexically_relative(root).string();
+      if (entry.is_directory()) {
+        entries.push_back(name + "/");
+      } else {
+        std::ifstream in(entry.path(), std::ios::binary);
+        entries.push_back(name + ": " + std::string(std::istreambuf_iterator<char>(in), {}));
+      }
+    }
+    std::sort(entries.begin(), entries.end());
+    for (const std::string& entry : entries) state += entry + "\n";
+    for (const auto& [key, values] : registry)
+      for (const auto& [name, value] : values)
+        state += std::to_string(static_cast<int>(key.first)) + " " + key.second + " [" + name + "] = " + value + "\n";
+    for (const auto& [key, values] : registry)
+      if (values.empty()) state += "empty key " + key.second + "\n";
+    for (const auto& [path, link] : linkFiles) state += path + " = " + link + "\n";
+    for (const std::string& folder : linkFolders) state += folder + "\\\n";
+    return state;
   }
 
   std::map<TKey, std::map<std::string, std::string>> registry;
@@ -112,11 +256,33 @@ class TFakeInstallSystem : public TInstallSystem {
   std::vector<std::string> writes;
   std::map<std::string, std::string> shellFolders{{"SendTo", "SendTo"}, {"Desktop", "Desktop"}, {"Programs", "Programs"}};
   std::vector<TShortcut> shortcuts;
+  std::map<std::string, std::string> linkFiles;
+  std::set<std::string> linkFolders{"(SendTo)", "(Desktop)", "(Programs)"};
+  std::set<std::string> inUse;
+  std::optional<uint64_t> freeSpace;
+  std::optional<std::string> payloadHash;
   std::vector<std::pair<std::string, std::string>> moves;
   std::vector<std::string> deleted;
   int clockReads = 0;
+  int failAt = 0;  // the call that raises (1 = the first); 0: none
+  int calls = 0;
+  std::string failedCall;
 
  private:
+  static bool Virtual(const std::string& path) { return !path.empty() && path.front() == '('; }
+  void Call(const std::string& what) {
+    if (++calls != failAt) return;
+    failedCall = what;
+    throw EInOutError("Injected failure: " + what);
+  }
+  std::string LinkPath(const TShortcut& shortcut) const {
+    const std::string folder = LinkFolderDirectory(shortcut.LinkFolder, [this](const std::string& name) {
+      return shellFolders.count(name) ? std::optional<std::string>("(" + shellFolders.at(name) + ")")
+                                      : std::optional<std::string>("");
+    });
+    return folder + shortcut.Description + ".lnk";
+  }
+
   std::string archivePath_;
 };
 

@@ -86,6 +86,9 @@ class InstallationTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root_); }
 
+  // What the installation may change, for "as it was before" comparisons.
+  std::string State() const { return system->State(root_); }
+
   TInstallOutcome Install(bool backupFiles = false) {
     TInstallation installation(setup, windowsDir, view, *system, archiveFiles);
     return installation.Run(dirName, backupFiles);
@@ -218,6 +221,9 @@ TEST_F(InstallationTest, ReinstallBacksUpReplacedFilesAndKeepsTheSiteList) {
     view.answers = {TConfirmAnswer::No};
 
     ASSERT_EQ(Install(c.backup), TInstallOutcome::Installed);
+    // Nothing stays set aside once the installation is complete.
+    for (const auto& entry : fs::recursive_directory_iterator(root_))
+      EXPECT_EQ(entry.path().string().find(".~old"), std::string::npos) << entry.path();
 
     EXPECT_EQ(ReadAll(destDir + "Wendrix.exe"), Product()[0].content);
     EXPECT_EQ(ReadAll(destDir + "README.TXT"), Product()[2].content);
@@ -235,7 +241,8 @@ TEST_F(InstallationTest, ReinstallBacksUpReplacedFilesAndKeepsTheSiteList) {
     const std::vector<std::string> lines = LogLines(destDir);
     const bool sitesCopied = std::find(lines.begin(), lines.end(), CopyLine(destDir + "SITES.INI")) != lines.end();
     EXPECT_EQ(sitesCopied, !c.userSites);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), CreateFileLine(destDir + "sites.ini")), 1);
+    // The user's own site list is not logged as the product's: the uninstaller keeps it.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), CreateFileLine(destDir + "sites.ini")), c.userSites ? 0 : 1);
   }
 }
 
@@ -357,25 +364,19 @@ TEST_F(InstallationTest, ShortcutTargetsArgumentsAndFolders) {
 }
 
 // Cancel confirmed while a file is expanding: the expansion stops at the next progress report,
-// the half-written file goes, nothing later runs, and the log is closed without completion.
-TEST_F(InstallationTest, CancelStopsTheCopyCleanly) {
+// nothing later runs, and everything written is taken back, the log included.
+TEST_F(InstallationTest, CancelStopsTheCopyAndTakesItAllBack) {
   struct Case {
     std::string file;    // cancel during this file's expansion ("" = before any)
     int32_t atPercent;   // at the first report at or above this
-    std::vector<std::string> kept;  // whole files left in the destination
   };
-  const std::vector<Case> cases = {
-      {"Wendrix.exe", 20, {}},
-      {"Wendrix.exe", 0, {}},
-      {"Wendrix.hlp", 100, {"Wendrix.exe", "Wendrix.hlp"}},
-      {"", 0, {}},
-  };
-  const std::string destDir = dirName + "\\";
+  const std::vector<Case> cases = {{"Wendrix.exe", 20}, {"Wendrix.exe", 0}, {"Wendrix.hlp", 100}, {"", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file + " " + std::to_string(c.atPercent));
     fs::remove_all(HostPath(dirName));
     fs::create_directories(HostPath(dirName));
     system = std::make_unique<TFakeInstallSystem>(archivePath_);
+    const std::string before = State();
     view = TFakeInstallView();
     view.cancelled = c.file.empty();
     view.onProgress = [&](const std::string& file, int32_t percent) {
@@ -384,41 +385,27 @@ TEST_F(InstallationTest, CancelStopsTheCopyCleanly) {
 
     ASSERT_EQ(Install(), TInstallOutcome::Cancelled);
 
-    std::vector<std::string> present;
-    for (const auto& entry : fs::directory_iterator(HostPath(dirName)))
-      if (entry.path().filename() != "install.log") present.push_back(entry.path().filename().string());
-    std::sort(present.begin(), present.end());
-    EXPECT_EQ(present, c.kept);
-    for (const TProductFile& f : Product())
-      if (std::find(c.kept.begin(), c.kept.end(), f.name) != c.kept.end()) {
-        EXPECT_EQ(ReadAll(destDir + f.name), f.content) << f.name << " is not whole";
-      }
-    EXPECT_TRUE(system->writes.empty()) << "the registry step ran";
+    EXPECT_EQ(State(), before);
     EXPECT_TRUE(system->shortcuts.empty());
     EXPECT_FALSE(view.dialogVisible);
-    const std::vector<std::string> lines = LogLines(destDir);
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[1], "AppName: Wendrix");
-    EXPECT_EQ(lines.back().rfind("*** Install Completed", 0), std::string::npos);
   }
 }
 
 TEST_F(InstallationTest, ALogThatCannotBeCreatedStopsBeforeAnythingIsWritten) {
-  fs::remove_all(HostPath(dirName));
+  fs::create_directories(HostPath(dirName + "\\install.log"));
+  const std::string before = State();
   try {
     Install();
     FAIL() << "no error";
   } catch (const EInOutError& e) {
-    EXPECT_EQ(std::string(e.what()), "Could not create " + dirName + "\\install.log: No such file or directory");
+    EXPECT_EQ(std::string(e.what()).rfind("Could not create " + dirName + "\\install.log: ", 0), 0u) << e.what();
   }
-  EXPECT_FALSE(Exists(dirName));
-  EXPECT_FALSE(Exists(windowsDir + "unwend.exe"));
+  EXPECT_EQ(State(), before);
   EXPECT_TRUE(system->writes.empty());
-  EXPECT_TRUE(view.dialogVisible) << "the copy dialog stays, for its Cancel";
 }
 
 // A file that cannot be created (here a directory stands in its place) is an error, not a
-// silent skip; the log shows what was created up to it and is not completed.
+// silent skip; what was written before it is taken back.
 TEST_F(InstallationTest, AFileThatCannotBeWrittenIsReported) {
   const std::string destDir = dirName + "\\";
   fs::create_directories(HostPath(destDir + "README.TXT"));
@@ -428,11 +415,9 @@ TEST_F(InstallationTest, AFileThatCannotBeWrittenIsReported) {
   } catch (const EFCreateError& e) {
     EXPECT_NE(std::string(e.what()).find(HostPath(destDir + "README.TXT")), std::string::npos) << e.what();
   }
-  EXPECT_EQ(ReadAll(destDir + "Wendrix.hlp"), Product()[1].content);
-  EXPECT_FALSE(Exists(destDir + "whatsnew.txt"));
+  EXPECT_FALSE(Exists(destDir + "Wendrix.hlp"));
+  EXPECT_FALSE(Exists(destDir + "install.log"));
   EXPECT_TRUE(system->writes.empty());
-  const std::vector<std::string> lines = LogLines(destDir);
-  EXPECT_EQ(lines.back(), CopyLine(destDir + "README.TXT"));
 }
 
 // A registry write under HKEY_LOCAL_MACHINE that fails ends the step; no shortcut follows.
@@ -446,8 +431,11 @@ TEST_F(InstallationTest, ARefusedRegistryWriteEndsTheInstallation) {
     EXPECT_STREQ(e.what(), "Failed to set data for 'DisplayName': Access is denied.");
   }
   EXPECT_TRUE(system->shortcuts.empty());
-  const std::vector<std::string> lines = LogLines(dirName + "\\");
-  EXPECT_EQ(lines.back(), CopyLine(dirName + "\\whatsnew.txt"));
+  EXPECT_FALSE(Exists(dirName + "\\install.log"));
+  EXPECT_FALSE(Exists(dirName + "\\Wendrix.exe"));
+  EXPECT_EQ(system->ReadRegistryString(TRegistryRoot::LocalMachine, std::string(kUninstallKey) + "Wendrix",
+                                       "DisplayName"),
+            std::nullopt);
 }
 
 TEST_F(InstallationTest, AnUnknownShellFolderEndsTheStepAfterTheShortcutsBefore) {
@@ -459,8 +447,8 @@ TEST_F(InstallationTest, AnUnknownShellFolderEndsTheStepAfterTheShortcutsBefore)
   } catch (const ERegistryException& e) {
     EXPECT_STREQ(e.what(), "\"Desktop\" item not found in registry");
   }
-  const std::vector<std::string> lines = LogLines(dirName + "\\");
-  EXPECT_EQ(lines.back(), "CreateFile: (SendTo)\\Wendrix.lnk");
+  EXPECT_TRUE(system->linkFiles.empty()) << "the SendTo shortcut made before is taken back";
+  EXPECT_FALSE(Exists(dirName + "\\install.log"));
 }
 
 }  // namespace

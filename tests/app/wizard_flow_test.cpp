@@ -159,13 +159,13 @@ TEST_F(WizardFlowTest, DestinationStepAsksCreatesAndTurnsToFinish) {
     bool backup;
     std::vector<std::string> created;
   };
-  const std::string backupDir = std::string(kDestination) + "\\Backup";
   const std::vector<Case> cases = {
       {"existing, no backup", true, {TConfirmAnswer::No}, true, false, {}},
-      {"existing, backup", true, {TConfirmAnswer::Yes}, true, true, {backupDir}},
+      {"existing, backup", true, {TConfirmAnswer::Yes}, true, true, {}},
       {"existing, backup box closed", true, {TConfirmAnswer::Neither}, true, false, {}},
-      {"missing, create, no backup", false, {TConfirmAnswer::Yes, TConfirmAnswer::No}, true, false, {kDestination}},
-      {"missing, create, backup", false, {TConfirmAnswer::Yes, TConfirmAnswer::Yes}, true, true, {kDestination, backupDir}},
+      // The installation makes the folders (and takes them back when it fails).
+      {"missing, create, no backup", false, {TConfirmAnswer::Yes, TConfirmAnswer::No}, true, false, {}},
+      {"missing, create, backup", false, {TConfirmAnswer::Yes, TConfirmAnswer::Yes}, true, true, {}},
       {"missing, declined", false, {TConfirmAnswer::No}, false, false, {}},
       {"missing, box closed", false, {TConfirmAnswer::Neither}, false, false, {}},
   };
@@ -203,26 +203,25 @@ TEST_F(WizardFlowTest, DestinationStepAsksCreatesAndTurnsToFinish) {
   }
 }
 
-TEST_F(WizardFlowTest, MissingParentsAreCreatedOutermostFirst) {
+// The missing levels are left to the installation, which records what it makes.
+TEST_F(WizardFlowTest, MissingParentsAreLeftToTheInstallation) {
   window.destination = "D:\\Apps\\Tools\\Wendrix";
   dirs.Add("D:\\");
   window.answers = {TConfirmAnswer::Yes, TConfirmAnswer::Yes};
   ReachDestination();
   flow->Next();
-  const std::vector<std::string> expected = {"D:\\Apps", "D:\\Apps\\Tools", "D:\\Apps\\Tools\\Wendrix",
-                                             "D:\\Apps\\Tools\\Wendrix\\Backup"};
-  EXPECT_EQ(dirs.created, expected);
+  EXPECT_TRUE(dirs.created.empty());
+  EXPECT_EQ(flow->DestDir(), "D:\\Apps\\Tools\\Wendrix\\");
   EXPECT_EQ(currentPage, wpFinish);
 }
 
-// A destination that cannot be made (no such drive) is not looked at: the step goes on.
+// A destination on no such drive goes on to the installation, which reports it.
 TEST_F(WizardFlowTest, FailedCreationStillGoesOn) {
   window.destination = "Q:\\Wendrix";
   window.answers = {TConfirmAnswer::Yes, TConfirmAnswer::No};
   ReachDestination();
   flow->Next();
   EXPECT_TRUE(dirs.created.empty());
-  EXPECT_EQ(dirs.refusedCalls, std::vector<std::string>{"Q:\\Wendrix"});
   EXPECT_EQ(currentPage, wpFinish);
   EXPECT_EQ(flow->DestDir(), "Q:\\Wendrix\\");
 }
@@ -259,7 +258,7 @@ TEST_F(WizardFlowTest, DestinationCheckRunsBeforeAnythingIsAskedOrMade) {
   const std::vector<Case> cases = {
       {"refused", std::nullopt, {}, {}, {}, ""},
       {"resolved", "D:\\B", {TConfirmAnswer::Yes, TConfirmAnswer::No},
-       {CreationQuestion("D:\\B"), kBackupQuestion}, {"D:\\B"}, "D:\\B\\"},
+       {CreationQuestion("D:\\B"), kBackupQuestion}, {}, "D:\\B\\"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -33,7 +33,7 @@ cleanup() {
 trap cleanup EXIT
 
 ARCHIVE=resources/payload/product.wpk
-SETUP_REBUILD="$ARCHIVE src/app/CMakeFiles/setup.dir/__/__/resources/setup.rc.res bin/setup.exe"
+SETUP_REBUILD="$ARCHIVE resources/payload/product.sha256 src/app/CMakeFiles/setup.dir/__/__/resources/setup.rc.res bin/setup.exe"
 # Each source, and what a change to it must rebuild, neither more nor less.
 CASES=(
   "resources/payload/README.TXT|$SETUP_REBUILD"

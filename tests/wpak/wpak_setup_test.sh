@@ -97,9 +97,14 @@ build)
   else
     fail "other resources changed: $(diff <(grep -v '^WPAK ' "$WORK/stub.list") <(grep -v '^WPAK ' "$WORK/out.list"))"
   fi
-  [ "$(grep -c '^WPAK ' "$WORK/out.list")" -eq 2 ] && ok "one DATA and one SETUP" || fail "WPAK resources: $(grep '^WPAK' "$WORK/out.list")"
+  [ "$(grep -c '^WPAK ' "$WORK/out.list")" -eq 3 ] && ok "one DATA, one SETUP and one HASH" ||
+    fail "WPAK resources: $(grep '^WPAK' "$WORK/out.list")"
   # The archive holds the folder's files under their relative names.
   $RESOURCES "$WORK/Acme-Setup.exe" WPAK DATA "$WORK/data.wpk" || fail "no DATA"
+  # The hash the setup checks its archive against before installing: the archive's SHA-256.
+  $RESOURCES "$WORK/Acme-Setup.exe" WPAK HASH "$WORK/hash.txt" || fail "no HASH"
+  [ "$(cat "$WORK/hash.txt")" = "$(sha256sum "$WORK/data.wpk" | cut -d' ' -f1)" ] && ok "HASH is the archive's SHA-256" ||
+    fail "HASH $(cat "$WORK/hash.txt") is not the archive's SHA-256"
   expect_status 0 "the archive tests sound" -- "$WPAK" test "$WORK/data.wpk"
   expect_status 0 "the archive lists" -- "$WPAK" list "$WORK/data.wpk"
   grep -q 'LZM' "$WORK/cmd.out" && ok "packed with LZM by default" || fail "no LZM in the listing"

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "app/core/setup_config.h"
+#include "app/core/sha256.h"
 #include "compress/archive_pipeline.h"
 #include "compress/archive_writer.h"
 #include "compress/string_list.h"
@@ -28,6 +29,7 @@ using wendrix::pe::TResourceId;
 constexpr const char* kResourceType = "WPAK";
 constexpr const char* kArchiveResource = "DATA";
 constexpr const char* kConfigResource = "SETUP";
+constexpr const char* kHashResource = "HASH";
 constexpr const char* kStub64 = "setup-x64.exe";
 constexpr const char* kStub32 = "setup-x86.exe";
 // The smallest setup.
@@ -172,7 +174,13 @@ int BuildSetup(const Options& options) {
   std::vector<uint8_t> archive = PackFiles(options, files, method, expanded);
   const size_t packed = archive.size();
   const std::string config = wendrix::WriteSetupConfig(setup);
+  // The setup checks its archive against this before it writes anything.
+  wendrix::TSha256 hash;
+  hash.Update(archive.data(), archive.size());
+  const std::string digest = hash.HexDigest();
   wendrix::pe::SetResource(resources, type, TResourceId::Name(kArchiveResource), std::move(archive));
+  wendrix::pe::SetResource(resources, type, TResourceId::Name(kHashResource),
+                           std::vector<uint8_t>(digest.begin(), digest.end()));
   wendrix::pe::SetResource(resources, type, TResourceId::Name(kConfigResource),
                            std::vector<uint8_t>(config.begin(), config.end()));
 

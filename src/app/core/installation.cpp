@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/core/install_journal.h"
 #include "app/core/install_log_lines.h"
 #include "compress/exceptions.h"
 #include "shell/core/path_text.h"
@@ -19,7 +20,12 @@ constexpr char kStopWalk = '*';
 
 TInstallation::TInstallation(const TSetupControl& setup, std::string windowsDir, TInstallView& view,
                              TInstallSystem& system, TStringList& archiveFiles)
-    : setup_(setup), windowsDir_(std::move(windowsDir)), view_(view), system_(system), archiveFiles_(archiveFiles) {
+    : setup_(setup),
+      windowsDir_(std::move(windowsDir)),
+      view_(view),
+      journal_(std::make_unique<TInstallJournal>(system)),
+      system_(*journal_),
+      archiveFiles_(archiveFiles) {
   Comp.MakeDirectories = true;
   // A file that cannot be written (in use, no rights) is an error the user must see: skipping
   // it would end in a finish page over a product that is not all there.
@@ -30,19 +36,48 @@ TInstallation::TInstallation(const TSetupControl& setup, std::string windowsDir,
   Comp.OnShowProgress = [this](int32_t& percent) { CompShowProgress(percent); };
 }
 
+TInstallation::~TInstallation() = default;
+
 TInstallOutcome TInstallation::Run(const std::string& dirName, bool backupFiles) {
   view_.SetStatus(kCopyingFilesStatus);
   view_.ShowCopyDialog();
   archiveFiles_.Clear();
   destDir_ = dirName + "\\";
   stoppedInFile_ = false;
+  rollbackLeft_.clear();
 
+  CheckPayload();
+  CheckFreeSpace(dirName);
+  earlierLogLines_ = ReadEarlierLog(destDir_ + kInstallLogName);
+
+  journal_->Begin();
+  bool installed = false;
+  try {
+    installed = Install(dirName);
+  } catch (...) {
+    rollbackLeft_ = journal_->Rollback();
+    throw;
+  }
+  if (!installed) {
+    rollbackLeft_ = journal_->Rollback();
+    view_.HideCopyDialog();
+    return TInstallOutcome::Cancelled;
+  }
+  journal_->Commit(backupFiles ? dirName + kBackupDirectory : std::string());
+  return TInstallOutcome::Installed;
+}
+
+// Everything that changes the machine, through the journal. False: the user cancelled.
+bool TInstallation::Install(const std::string& dirName) {
+  journal_->CreateFolders(dirName);
+  journal_->PrepareFile(destDir_ + kInstallLogName);
   TInstallLog log(destDir_ + kInstallLogName);
   log_ = &log;
   struct ForgetLog {
     TInstallLog*& log;
     ~ForgetLog() { log = nullptr; }
   } forgetLog{log_};
+  const std::vector<std::string> dataFiles = DataFilesToLog();
   Log(InstallStartedLine(system_.DateTimeText()));
   Log(AppNameLine(setup_.ProgramName));
 
@@ -51,42 +86,35 @@ TInstallOutcome TInstallation::Run(const std::string& dirName, bool backupFiles)
     std::unique_ptr<TStream> archive = system_.OpenArchive(Comp);
     Comp.ListArchiveFiles(archive.get(), &archiveFiles_);
   }
-  MoveReplacedFiles(backupFiles, dirName + kBackupDirectory);
+  DropKeptFiles();
 
   view_.ProcessMessages();
-  if (view_.CancelRequested()) return EndCancelled(log);
+  if (view_.CancelRequested()) return false;
   ExpandFiles();
-  if (view_.CancelRequested()) return EndCancelled(log);
+  if (view_.CancelRequested()) return false;
 
   view_.SetFileName("");
   view_.SetStatus(kRegistryStatus);
   view_.ProcessMessages();
-  if (view_.CancelRequested()) return EndCancelled(log);
+  if (view_.CancelRequested()) return false;
   WriteRegistryEntries(destDir_);
-  if (view_.CancelRequested()) return EndCancelled(log);
+  if (view_.CancelRequested()) return false;
   CreateShortcuts(destDir_);
-  if (view_.CancelRequested()) return EndCancelled(log);
+  if (view_.CancelRequested()) return false;
 
-  view_.HideCopyDialog();
-  for (const std::string& line : DataFileLines(destDir_, setup_.DataFiles)) Log(line);
+  for (const std::string& line : DataFileLines(destDir_, dataFiles)) Log(line);
   Log(InstallCompletedLine(system_.DateTimeText()));
   log.Close();
-  return TInstallOutcome::Installed;
+  view_.HideCopyDialog();
+  return true;
 }
 
-// Replaced files go to the backup directory; the user's own copy of the kept file (the site
-// list) is neither backed up nor replaced, so its entry leaves the list.
-void TInstallation::MoveReplacedFiles(bool backupFiles, const std::string& backupDir) {
+// The user's own copy of the kept file (the site list) is neither backed up nor replaced, so
+// its entry leaves the list.
+void TInstallation::DropKeptFiles() {
   int kept = -1;
-  for (int i = 0; i < archiveFiles_.Count(); ++i) {
-    const std::string& name = archiveFiles_[i];
-    const std::string existing = destDir_ + name;
-    if (SameText(name, setup_.KeptFile) && system_.FileExists(existing)) {
-      kept = i;
-      continue;
-    }
-    if (backupFiles && system_.FileExists(existing)) system_.MoveFileReplacing(existing, backupDir + name);
-  }
+  for (int i = 0; i < archiveFiles_.Count(); ++i)
+    if (SameText(archiveFiles_[i], setup_.KeptFile) && system_.FileExists(destDir_ + archiveFiles_[i])) kept = i;
   if (kept >= 0) archiveFiles_.Delete(kept);
 }
 
@@ -99,15 +127,13 @@ void TInstallation::ExpandFiles() {
     // A file cut short on purpose fails its checksum; that is the cancel, not an error.
     if (!stoppedInFile_) throw;
   }
-  if (stoppedInFile_) system_.DeleteExistingFile(currentPath_);
 }
 
-// The log keeps what was written so far and gets no completion line: the installation is not
-// complete. The copy dialog goes; the program ends when the message loop sees the request.
-TInstallOutcome TInstallation::EndCancelled(TInstallLog& log) {
-  view_.HideCopyDialog();
-  log.Close();
-  return TInstallOutcome::Cancelled;
+std::string TInstallation::RollbackNote() const {
+  if (rollbackLeft_.empty()) return kNothingChangedText;
+  std::string note = "Setup could not undo everything it had done; left are:";
+  for (const std::string& item : rollbackLeft_) note += "\n" + item;
+  return note;
 }
 
 void TInstallation::CompCheckFile(std::string& filepath, TCProcessMode /*mode*/) {
@@ -120,10 +146,29 @@ void TInstallation::CompCheckFile(std::string& filepath, TCProcessMode /*mode*/)
   if (SameText(name, setup_.Uninstaller)) {
     // The uninstaller lives in the Windows directory, where its registrations point.
     filepath = windowsDir_ + name;
+    PrepareTarget(filepath);
   } else {
+    PrepareTarget(filepath);
     Log(CopyLine(filepath));
   }
   currentPath_ = filepath;
+}
+
+// The file's folders and the file itself recorded before the engine writes; a file held open
+// asks the user (Retry, Cancel) until it is free or the user gives up.
+void TInstallation::PrepareTarget(const std::string& path) {
+  const std::string& target = Comp.TargetPath();
+  const bool inDestination = path.size() > target.size() && SameText(path.substr(0, target.size()), target);
+  const size_t slash = path.find_last_of("\\/");
+  if (slash != std::string::npos) journal_->CreateFolders(path.substr(0, slash));
+  for (;;) {
+    try {
+      journal_->PrepareFile(path, inDestination ? path.substr(target.size()) : std::string());
+      return;
+    } catch (const EFileInUse& error) {
+      if (!view_.RetryFileInUse(error.what())) throw;
+    }
+  }
 }
 
 void TInstallation::CompShowProgress(int32_t& percentageDone) {

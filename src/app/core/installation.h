@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/core/destination_rule.h"
 #include "app/core/install_log.h"
@@ -14,6 +15,7 @@
 #include "app/core/wizard_flow.h"
 #include "app/setup_control.h"
 #include "compress/archiver.h"
+#include "compress/exceptions.h"
 #include "compress/string_list.h"
 
 namespace wendrix {
@@ -37,9 +39,18 @@ class TInstallView {
   virtual TConfirmAnswer Confirm(const std::string& question) = 0;
   // True once the user has confirmed Cancel: the setup is ending.
   virtual bool CancelRequested() const = 0;
+  // A file to be replaced is in use: true to try again (Retry), false to give up (Cancel).
+  virtual bool RetryFileInUse(const std::string& message) = 0;
 };
 
 enum class TRegistryRoot { LocalMachine, ClassesRoot };
+
+// A registry value as stored: its type and its bytes, so that any value can be put back.
+struct TRegistryValue {
+  uint32_t Type = 0;
+  std::string Data;
+  bool operator==(const TRegistryValue&) const = default;
+};
 
 // One shortcut as the shell link writer takes it.
 struct TShortcut {
@@ -57,9 +68,22 @@ class TInstallSystem {
   virtual std::unique_ptr<TStream> OpenArchive(TArchiver& archiver) = 0;
   // Names compare as the file system does (on Windows without regard to case).
   virtual bool FileExists(const std::string& path) = 0;
-  // Moves a file over any file of the target name; whether it worked is not looked at.
-  virtual void MoveFileReplacing(const std::string& from, const std::string& to) = 0;
+  // Moves a file over any file of the target name; true when it moved.
+  virtual bool MoveFileReplacing(const std::string& from, const std::string& to) = 0;
   virtual void DeleteExistingFile(const std::string& path) = 0;
+  // True when the file cannot be replaced now: another program holds it open.
+  virtual bool FileInUse(const std::string& path) = 0;
+  virtual bool FolderExists(const std::string& path) = 0;
+  // Makes one folder whose parent exists; true when it was made.
+  virtual bool CreateFolder(const std::string& path) = 0;
+  // Removes the folder when it is empty; true when it is gone.
+  virtual bool RemoveEmptyFolder(const std::string& path) = 0;
+  // Bytes free to the user on the drive that holds the folder (or the nearest folder above it
+  // that exists); nullopt when the system cannot tell.
+  virtual std::optional<uint64_t> FreeSpace(const std::string& folder) = 0;
+  // The payload's SHA-256 as the builder stored it beside the archive (64 hex digits);
+  // nullopt when none is stored.
+  virtual std::optional<std::string> StoredPayloadHash() = 0;
   // The user's short date, a blank and the long time, for the current local time.
   virtual std::string DateTimeText() = 0;
   virtual bool RegistryKeyExists(TRegistryRoot root, const std::string& key) = 0;
@@ -70,28 +94,76 @@ class TInstallSystem {
   // "Failed to set data for '<name>': <system text>".
   virtual void WriteRegistryString(TRegistryRoot root, const std::string& key, const std::string& name,
                                    const std::string& value, bool createKey) = 0;
+  // Any value, as stored; nullopt when the key or the value is missing.
+  virtual std::optional<TRegistryValue> ReadRegistryValue(TRegistryRoot root, const std::string& key,
+                                                          const std::string& name) = 0;
+  // Puts a value back into an existing key; true when it was written.
+  virtual bool RestoreRegistryValue(TRegistryRoot root, const std::string& key, const std::string& name,
+                                    const TRegistryValue& value) = 0;
+  // True when the value is gone afterwards.
+  virtual bool DeleteRegistryValue(TRegistryRoot root, const std::string& key, const std::string& name) = 0;
+  // Deletes the key when it holds neither values nor subkeys; true when it is gone.
+  virtual bool DeleteEmptyRegistryKey(TRegistryRoot root, const std::string& key) = 0;
   // Writes the shortcut and returns the full path of its .lnk file. Raises ERegistryException
   // when the shell folder is unknown.
   virtual std::string CreateShortcut(const TShortcut& shortcut) = 0;
+  // The full path of the .lnk file that CreateShortcut would write, without writing anything.
+  virtual std::string ShortcutPath(const TShortcut& shortcut) = 0;
 };
 
 enum class TInstallOutcome { Installed, Cancelled };
+
+class TInstallJournal;
+
+// The lines of an install log already on disk (none when there is none).
+std::vector<std::string> ReadEarlierLog(const std::string& path);
+
+// The setup's own payload does not match the hash stored with it: a broken download.
+class ESetupDamaged : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// The destination's drive has less room than the product needs.
+class ENotEnoughSpace : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+inline constexpr const char* kSetupDamagedText =
+    "The setup program is damaged: its data does not match the check stored with it. "
+    "Please download the setup again.";
+inline constexpr const char* kCheckingStatus = "Checking the setup...";
+inline constexpr const char* kNothingChangedText = "Nothing was changed on this computer.";
 
 class TInstallation {
  public:
   // windowsDir ends with one backslash; archiveFiles is the program-wide list of entries.
   TInstallation(const TSetupControl& setup, std::string windowsDir, TInstallView& view, TInstallSystem& system,
                 TStringList& archiveFiles);
+  ~TInstallation();
   TInstallation(const TInstallation&) = delete;
   TInstallation& operator=(const TInstallation&) = delete;
 
-  // The copy step into dirName (the destination as chosen, no trailing backslash needed):
-  // log, backups, expansion, registry, shortcuts, the log's last lines. Returns Cancelled when
-  // the user confirmed Cancel meanwhile: it stops at the next progress report or between
-  // steps, deletes the file it was writing, and leaves the log without its completion line.
-  // Errors raise with what was being done and the system's text; what was done stays done, the
-  // log holds the lines written so far, and the copy dialog stays up.
+  // The copy step into dirName (the destination as chosen, no trailing backslash needed): the
+  // payload and free-space checks, then the destination's folders, the log, expansion,
+  // registry, shortcuts, the log's last lines. All or nothing: every change goes through the
+  // journal, and a confirmed Cancel (seen at the next progress report or between steps)
+  // returns Cancelled, an error raises with what was being done and the system's text, both
+  // after the machine has been put back as it was (see RollbackLeft). Files replaced are kept
+  // aside until the end, then moved to the backup folder when backupFiles is set.
   TInstallOutcome Run(const std::string& dirName, bool backupFiles);
+
+  // Reads the whole payload and compares its hash with the stored one (once per run of the
+  // setup); raises ESetupDamaged. Progress shows in the copy dialog for a large payload.
+  void CheckPayload(bool showDialog = false);
+  // The room the product needs against the destination drive's free space; raises
+  // ENotEnoughSpace with both figures.
+  void CheckFreeSpace(const std::string& dirName);
+  // What the last rollback could not put back; empty when the machine is as it was.
+  const std::vector<std::string>& RollbackLeft() const { return rollbackLeft_; }
+  // The sentence for the user after a failure or cancel: nothing changed, or what is left.
+  std::string RollbackNote() const;
 
   // What the installation puts below a destination (its longest file and folder paths, the
   // backups, the log and the data files included), read from the archive; for the
@@ -111,9 +183,11 @@ class TInstallation {
   TArchiver Comp;
 
  private:
-  void MoveReplacedFiles(bool backupFiles, const std::string& backupDir);
+  bool Install(const std::string& dirName);
+  void DropKeptFiles();
   void ExpandFiles();
-  TInstallOutcome EndCancelled(TInstallLog& log);
+  void PrepareTarget(const std::string& path);
+  std::vector<std::string> DataFilesToLog();
   void KeepPreviousFtpCommand(const std::string& uninstallKey);
   void WriteExistingClassesKey(const std::string& key, const std::string& value);
   void Log(const std::string& line);
@@ -121,12 +195,16 @@ class TInstallation {
   const TSetupControl& setup_;
   std::string windowsDir_;
   TInstallView& view_;
-  TInstallSystem& system_;
+  std::unique_ptr<TInstallJournal> journal_;
+  TInstallSystem& system_;  // the journal over the machine: every change can be undone
   TStringList& archiveFiles_;
   std::string destDir_;
   TInstallLog* log_ = nullptr;  // open while Run runs
   std::string currentPath_;     // the file the engine is writing
   bool stoppedInFile_ = false;  // the progress handler told the engine to stop
+  bool payloadChecked_ = false;
+  std::vector<std::string> earlierLogLines_;  // the destination's install log before this run
+  std::vector<std::string> rollbackLeft_;
 };
 
 }  // namespace wendrix

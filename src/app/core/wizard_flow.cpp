@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/core/wizard_texts.h"
+#include "compress/exceptions.h"
 
 namespace wendrix {
 
@@ -63,16 +64,16 @@ void TWizardFlow::LeaveDestination() {
   }
   if (!directories_.DirectoryExists(destination)) {
     if (window_.Confirm(CreationQuestion(destination)) != TConfirmAnswer::Yes) return;
-    // Whether the levels were made shows later, when the install log cannot be created there.
-    ForceDirectories(destination, directories_);
+    if (destination.empty()) throw EInOutError("Unable to create directory");
+    // The installation makes the folders, so that a failed one takes them away again.
   }
 
   // Hidden from here until the finish page, so Next cannot be pressed again meanwhile.
   window_.SetWizardVisible(false);
   window_.SetPageVisible(wpDestination, false);
 
+  // The backup folder is made when the installation is complete, if anything was replaced.
   backupFiles_ = window_.Confirm(kBackupQuestion) == TConfirmAnswer::Yes;
-  if (backupFiles_) ForceDirectories(destination + kBackupSubdirectory, directories_);
 
   destDir_ = destination + "\\";
   if (onInstall && !onInstall()) return;

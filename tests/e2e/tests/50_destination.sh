@@ -46,7 +46,8 @@ test_missing_destination_yes_to_finish() {
   creation_box=$(e2e_field "$SETUP_CONFIRM" hwnd)
   e2e_key alt+y
   e2e_wait 10 setup_confirm_replaced "$creation_box" || e2e_fail "Yes did not close the creation question"
-  e2e_wait 10 destination_created || e2e_fail "Yes did not create $DEFAULT_DESTINATION"
+  # The installation makes the folder (and takes it away again if it fails), not the question.
+  ! destination_created || e2e_fail "the question made $DEFAULT_DESTINATION before the installation"
 
   # The wizard hides while the installation asks about backups.
   setup_expect_confirm "$BACKUP_QUESTION"
@@ -61,6 +62,7 @@ test_missing_destination_yes_to_finish() {
   e2e_wait 10 setup_confirm_gone || e2e_fail "No did not close the shortcut question"
 
   setup_wait_page 60 finish
+  destination_created || e2e_fail "the installation did not make $DEFAULT_DESTINATION"
   local next
   next=$(setup_control "$SETUP_WIZARD" "$FINISH_CAPTION")
   [ -n "$next" ] && [ "$(e2e_field "$next" en)" = 1 ] || e2e_fail "no enabled \"$FINISH_CAPTION\" button"

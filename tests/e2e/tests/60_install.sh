@@ -8,7 +8,7 @@ source "$E2E_SOURCES/install_app.sh"
 # ---------------------------------------------------------------- tests
 
 # A destination that cannot be created (a file stands in its place): the error box names the
-# log and gives the system's text; nothing is written; the copy dialog's Cancel ends the setup.
+# folder and says that nothing was changed; nothing is written; OK ends the setup.
 test_install_destination_cannot_be_created() {
   local before after
   before=$(inst_reg_query "$INST_UNINSTALL_KEY" 2>/dev/null)
@@ -31,19 +31,15 @@ test_install_destination_cannot_be_created() {
     [ -n "$box" ]
   }
   e2e_wait 30 find_error_box || e2e_fail "no error box came"
-  setup_window_says "$box" "Could not create $DEFAULT_DESTINATION\\install.log: No such file or directory" ||
-    e2e_fail "the error box does not name the log with the system's text: $(setup_texts "$box")"
+  setup_window_says "$box" "Unable to create directory $DEFAULT_DESTINATION" ||
+    e2e_fail "the error box does not name the folder: $(setup_texts "$box")"
+  setup_window_says "$box" "Nothing was changed on this computer." ||
+    e2e_fail "the error box does not say that nothing was changed: $(setup_texts "$box")"
   e2e_screenshot 60-cannot-create-error >/dev/null
   [ "$(setup_page)" = hidden ] || e2e_fail "the wizard came back after the error"
 
   e2e_key Return
-  no_error_box() { ! find_error_box; }
-  e2e_wait 10 no_error_box || e2e_fail "OK did not close the error box"
-  # The copy dialog is the way out: its Cancel, then Yes to the question.
-  e2e_key alt+c
-  setup_expect_confirm "$CANCEL_QUESTION"
-  e2e_key alt+y
-  e2e_wait_app_exit 15 || e2e_fail "the setup did not end after Cancel"
+  e2e_wait_app_exit 15 || e2e_fail "the setup did not end after the error"
 
   [ -f "$(inst_dest)" ] || e2e_fail "the file in the destination's place is gone"
   after=$(inst_reg_query "$INST_UNINSTALL_KEY" 2>/dev/null)
@@ -180,7 +176,8 @@ test_install_reinstall_without_backups() {
 E2E_TESTS+=(install_reinstall_without_backups)
 
 # Cancel confirmed while the files are being expanded: the program ends without the finish
-# page; files are whole or absent, the log has no completion, registry and shortcuts untouched.
+# page, and what it had written is taken back: the destination it made is gone again, the
+# registry and the shortcuts are untouched. (Cancel over an earlier installation: 65_all_or_nothing.sh.)
 test_install_cancel_during_copy() {
   [ -d "$(inst_reference)" ] || e2e_fail "needs the full installation first"
   e2e_wine_env timeout 30 "$E2E_WINE" reg delete "$INST_UNINSTALL_KEY" /v DisplayName /f >/dev/null 2>&1
@@ -212,20 +209,9 @@ test_install_cancel_during_copy() {
   e2e_key alt+y
   e2e_wait_app_exit 20 || e2e_fail "the setup did not end after the confirmed Cancel"
 
-  local lines
-  lines=$(inst_log_lines "$dest/install.log")
-  ! grep -q '^\*\*\* Install Completed' <<<"$lines" || e2e_fail "the cancelled install's log is completed"
-  ! grep -q '^RegKey: ' <<<"$lines" || e2e_fail "the registry step ran"
+  [ ! -e "$dest" ] || e2e_fail "the destination made by the cancelled installation is left: $(ls -A "$dest")"
   ! inst_reg_value "$INST_UNINSTALL_KEY" DisplayName >/dev/null || e2e_fail "the uninstall entry was written"
   while read -r link; do [ ! -e "$(unix_path "$link")" ] || e2e_fail "the shortcut $link was made"; done <<<"$shortcuts"
-  local file name
-  for file in "$dest"/*; do
-    name=$(basename "$file")
-    [ "$name" = install.log ] && continue
-    inst_same_as_reference "$name" || e2e_fail "$name is left half-written"
-    grep -qxF "Copy: $DEFAULT_DESTINATION\\$name" <<<"$lines" || e2e_fail "$name is not in the log"
-  done
-  [ ! -e "$uninstaller" ] || cmp -s "$uninstaller" "$(inst_reference)/unwend.exe" ||
-    e2e_fail "the uninstaller is left half-written"
+  [ ! -e "$uninstaller" ] || e2e_fail "the uninstaller, absent before, is left"
 }
 E2E_TESTS+=(install_cancel_during_copy)

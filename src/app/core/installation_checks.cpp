@@ -1,0 +1,137 @@
+// What is checked before anything is written: the payload against the hash stored with it,
+// and the room on the destination's drive. And which data files are the user's own.
+#include <cstdio>
+#include <vector>
+
+#include "app/core/install_log_lines.h"
+#include "app/core/installation.h"
+#include "app/core/sha256.h"
+#include "shell/core/path_text.h"
+#include "compress/file_system.h"
+
+namespace wendrix {
+
+namespace {
+
+// Below this the check is too quick to need a progress bar.
+constexpr int64_t kLargePayload = 4 * 1024 * 1024;
+constexpr int32_t kCheckBlock = 64 * 1024;
+// A file takes whole clusters; the log takes one more.
+constexpr uint64_t kCluster = 4096;
+constexpr size_t kLongestEarlierLog = 1024 * 1024;
+
+std::string SizeText(uint64_t bytes) {
+  constexpr uint64_t kMb = 1024 * 1024;
+  if (bytes < kMb) return std::to_string((bytes + 1023) / 1024) + " KB";
+  const uint64_t tenths = (bytes * 10 + kMb - 1) / kMb;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
+}
+
+// A path with every run of backslashes made one, so that a destination given with a trailing
+// backslash still matches the paths an earlier log wrote.
+std::string OneBackslash(const std::string& path) {
+  std::string result;
+  for (char c : path)
+    if (!(c == '\\' && !result.empty() && result.back() == '\\')) result += c;
+  return result;
+}
+
+}  // namespace
+
+void TInstallation::CheckPayload(bool showDialog) {
+  if (payloadChecked_) return;
+  const std::optional<std::string> stored = system_.StoredPayloadHash();
+  std::string digest;
+  bool shown = false;
+  try {
+    std::unique_ptr<TStream> archive = system_.OpenArchive(Comp);
+    const int64_t size = archive->Size();
+    archive->Seek(0, TSeekOrigin::soBeginning);
+    const bool large = size >= kLargePayload;
+    if (large) {
+      if (showDialog) view_.ShowCopyDialog();
+      shown = showDialog;
+      view_.SetStatus(kCheckingStatus);
+    }
+    TSha256 hash;
+    std::vector<uint8_t> buffer(kCheckBlock);
+    int64_t done = 0;
+    int32_t percent = -1;
+    for (int32_t got; (got = archive->Read(buffer.data(), kCheckBlock)) > 0;) {
+      hash.Update(buffer.data(), static_cast<size_t>(got));
+      done += got;
+      if (large && static_cast<int32_t>(done * 100 / size) != percent) {
+        percent = static_cast<int32_t>(done * 100 / size);
+        view_.SetProgress(percent);
+        view_.ProcessMessages();
+      }
+    }
+    digest = hash.HexDigest();
+    if (large) {
+      view_.SetProgress(0);
+      view_.SetStatus(kCopyingFilesStatus);
+    }
+  } catch (const std::exception&) {
+    digest.clear();
+  }
+  if (shown) view_.HideCopyDialog();
+  if (digest.empty() || !stored || !SameText(digest, *stored)) throw ESetupDamaged(kSetupDamagedText);
+  payloadChecked_ = true;
+}
+
+void TInstallation::CheckFreeSpace(const std::string& dirName) {
+  const std::optional<uint64_t> free = system_.FreeSpace(dirName);
+  if (!free) return;
+  TStringList names;
+  {
+    std::unique_ptr<TStream> archive = system_.OpenArchive(Comp);
+    Comp.ListArchiveFiles(archive.get(), &names);
+  }
+  uint64_t needed = kCluster;
+  for (int i = 0; i < names.Count(); ++i) {
+    // The uninstaller goes to the Windows directory.
+    if (SameText(ExtractFileName(names[i]), setup_.Uninstaller)) continue;
+    if (const auto* info = dynamic_cast<const TCompressedFileInfo*>(names.Objects(i)))
+      needed += (static_cast<uint64_t>(static_cast<uint32_t>(info->ExpandedSize)) + kCluster - 1) / kCluster * kCluster;
+  }
+  if (needed > *free)
+    throw ENotEnoughSpace("There is not enough free space on the drive of " + dirName + ": the installation needs " +
+                          SizeText(needed) + ", and " + SizeText(*free) + " are free.");
+}
+
+std::vector<std::string> ReadEarlierLog(const std::string& path) {
+  std::vector<std::string> lines;
+  std::FILE* file = OpenHostFile(HostPath(path), "rb");
+  if (!file) return lines;
+  std::string text(kLongestEarlierLog, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), file));
+  std::fclose(file);
+  size_t from = 0;
+  for (size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
+    lines.push_back(text.substr(from, end > from && text[end - 1] == '\r' ? end - from - 1 : end - from));
+  return lines;
+}
+
+// A data file that is in the destination before the installation is the user's, and the
+// uninstaller must keep it: it is logged only when the earlier installation's log names it
+// (then an earlier run of ours made it, or the product did).
+std::vector<std::string> TInstallation::DataFilesToLog() {
+  std::vector<std::string> names;
+  for (const std::string& name : setup_.DataFiles) {
+    const std::string path = OneBackslash(destDir_ + name);
+    bool ours = !system_.FileExists(destDir_ + name);
+    for (const std::string& line : earlierLogLines_) {
+      if (ours) break;
+      for (const char* prefix : {kCopyPrefix, kCreateFilePrefix}) {
+        const std::string_view start(prefix);
+        if (line.size() > start.size() && line.compare(0, start.size(), start) == 0 &&
+            SameText(OneBackslash(line.substr(start.size())), path))
+          ours = true;
+      }
+    }
+    if (ours) names.push_back(name);
+  }
+  return names;
+}
+
+}  // namespace wendrix
