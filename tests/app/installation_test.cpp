@@ -14,6 +14,7 @@
 #include "app/core/installation.h"
 #include "compress/archive_writer.h"
 #include "install_fakes.h"
+#include "wendrix_setup.h"
 
 namespace wendrix {
 namespace {
@@ -123,7 +124,7 @@ class InstallationTest : public ::testing::Test {
   static inline std::string archivePath_;
   std::string root_;
   std::string dirName, windowsDir;
-  TSetupControl setup;
+  TSetupControl setup = WendrixSetup();
   TFakeInstallView view;
   std::unique_ptr<TFakeInstallSystem> system;
   TStringList archiveFiles;

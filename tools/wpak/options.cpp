@@ -16,7 +16,7 @@ constexpr const char* kKeyVariable = "WPAK_KEY";
 // Which options each command takes.
 bool Accepts(const std::string& command, std::string_view option) {
   if (option == "--skip-case-clashes") return command == "create";
-  if (option == "-c" || option == "-o" || option == "--stub" || option == "--x86") return command == "setup";
+  if (option == "-c" || option == "-o" || option == "--stub" || option == "--uninstaller" || option == "--x86") return command == "setup";
   if (option == "--key-file") return command == "create" || command == "extract" || command == "test";
   if (option == "-m") return command == "create" || command == "encode" || command == "decode" || command == "setup";
   if (option == "-C") return command == "extract";
@@ -114,6 +114,8 @@ Options ParseCommandLine(int argc, char** argv) {
       o.outputFile = value;
     } else if (arg == "--stub") {
       o.stubFile = value;
+    } else if (arg == "--uninstaller") {
+      o.uninstallerFile = value;
     }
   }
   if (o.command != "create" && o.command != "list" && o.command != "extract" && o.command != "test" &&

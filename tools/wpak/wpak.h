@@ -31,6 +31,7 @@ struct Options {
   std::string configFile;        // setup -c
   std::string outputFile;        // setup -o
   std::string stubFile;          // setup --stub
+  std::string uninstallerFile;   // setup --uninstaller
   bool x86 = false;              // setup --x86
   std::string programPath;       // argv[0], to find the stubs beside wpak
   std::vector<std::string> operands;

@@ -117,13 +117,17 @@ void TInstallation::CompCheckFile(std::string& filepath, TCProcessMode /*mode*/)
   }
   const std::string name = ExtractFileName(filepath);
   view_.SetFileName(name);
-  if (SameText(name, setup_.Uninstaller)) {
-    // The uninstaller lives in the Windows directory, where its registrations point.
+  if (setup_.UninstallerInWindows && SameText(name, setup_.Uninstaller)) {
+    // This uninstaller lives in the Windows directory, where its registrations point.
     filepath = windowsDir_ + name;
   } else {
     Log(CopyLine(filepath));
   }
   currentPath_ = filepath;
+}
+
+std::string TInstallation::UninstallerPath(const std::string& destDir) const {
+  return (setup_.UninstallerInWindows ? windowsDir_ : destDir) + setup_.Uninstaller;
 }
 
 void TInstallation::CompShowProgress(int32_t& percentageDone) {

@@ -107,6 +107,9 @@ class TInstallation {
   void CreateShortcuts(const std::string& destDir);
 
   const std::string& DestDir() const { return destDir_; }
+  // Where the uninstaller is installed: the destination (destDir ends with a backslash), or the
+  // Windows directory for a configuration that keeps it there.
+  std::string UninstallerPath(const std::string& destDir) const;
 
   TArchiver Comp;
 

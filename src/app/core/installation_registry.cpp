@@ -19,7 +19,7 @@ void TInstallation::WriteRegistryEntries(const std::string& destDir) {
   const std::string program = destDir + setup_.ExeName;
   system_.WriteRegistryString(TRegistryRoot::LocalMachine, uninstallKey, "DisplayName", setup_.ProgramName, true);
   system_.WriteRegistryString(TRegistryRoot::LocalMachine, uninstallKey, kUninstallStringValue,
-                              Quoted(windowsDir_ + setup_.Uninstaller) + " " + Quoted(destDir + kInstallLogName),
+                              Quoted(UninstallerPath(destDir)) + " " + Quoted(destDir + kInstallLogName),
                               true);
 
   const std::string appPathsKey = kAppPathsKey + setup_.ExeName;
