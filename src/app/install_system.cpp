@@ -67,6 +67,12 @@ std::string TWindowsInstallSystem::DateTimeText() {
   return TextOf(date, dateLength) + " " + TextOf(time, timeLength);
 }
 
+std::string TWindowsInstallSystem::DateStamp() {
+  wchar_t date[16] = {};
+  const int length = GetDateFormatW(LOCALE_INVARIANT, 0, nullptr, L"yyyyMMdd", date, 16);
+  return TextOf(date, length);
+}
+
 bool TWindowsInstallSystem::RegistryKeyExists(TRegistryRoot root, const std::string& key) {
   TOpenKey open;
   return RegOpenKeyExW(RootKey(root), win::Wide(key).c_str(), 0, KEY_READ, open.Out()) == ERROR_SUCCESS;
@@ -89,6 +95,18 @@ void TWindowsInstallSystem::WriteRegistryString(TRegistryRoot root, const std::s
     result = RegSetValueExW(open.Get(), win::Wide(name).c_str(), 0, REG_SZ,
                             reinterpret_cast<const BYTE*>(wideValue.c_str()),
                             static_cast<DWORD>((wideValue.size() + 1) * sizeof(wchar_t)));
+  if (result != ERROR_SUCCESS) throw Exception("Failed to set data for '" + name + "': " + SystemText(result));
+}
+
+void TWindowsInstallSystem::WriteRegistryDword(TRegistryRoot root, const std::string& key, const std::string& name,
+                                               uint32_t value) {
+  TOpenKey open;
+  LONG result = RegCreateKeyExW(RootKey(root), win::Wide(key).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                open.Out(), nullptr);
+  const DWORD data = value;
+  if (result == ERROR_SUCCESS)
+    result = RegSetValueExW(open.Get(), win::Wide(name).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
+                            sizeof(data));
   if (result != ERROR_SUCCESS) throw Exception("Failed to set data for '" + name + "': " + SystemText(result));
 }
 

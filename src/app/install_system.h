@@ -12,11 +12,14 @@ class TWindowsInstallSystem final : public TInstallSystem {
   void MoveFileReplacing(const std::string& from, const std::string& to) override;
   void DeleteExistingFile(const std::string& path) override;
   std::string DateTimeText() override;
+  std::string DateStamp() override;
   bool RegistryKeyExists(TRegistryRoot root, const std::string& key) override;
   std::optional<std::string> ReadRegistryString(TRegistryRoot root, const std::string& key,
                                                 const std::string& name) override;
   void WriteRegistryString(TRegistryRoot root, const std::string& key, const std::string& name,
                            const std::string& value, bool createKey) override;
+  void WriteRegistryDword(TRegistryRoot root, const std::string& key, const std::string& name,
+                          uint32_t value) override;
   std::string CreateShortcut(const TShortcut& shortcut) override;
 };
 

@@ -80,6 +80,7 @@ class TFakeInstallSystem : public TInstallSystem {
     RemoveFile(path);
   }
   std::string DateTimeText() override { return "6/19/1999 10:22:" + std::to_string(17 + clockReads++) + " PM"; }
+  std::string DateStamp() override { return "19990619"; }
 
   bool RegistryKeyExists(TRegistryRoot root, const std::string& key) override { return registry.count({root, key}) != 0; }
   std::optional<std::string> ReadRegistryString(TRegistryRoot root, const std::string& key,
@@ -96,6 +97,10 @@ class TFakeInstallSystem : public TInstallSystem {
       throw Exception("Failed to set data for '" + name + "': Access is denied.");
     registry[{root, key}][name] = value;
     writes.push_back(key + " [" + name + "] = " + value);
+  }
+  void WriteRegistryDword(TRegistryRoot root, const std::string& key, const std::string& name,
+                          uint32_t value) override {
+    WriteRegistryString(root, key, name, "dword:" + std::to_string(value), true);
   }
   // Named like the shell folder it went to, e.g. "(Programs)\Wendrix\whatsnew.lnk".
   std::string CreateShortcut(const TShortcut& shortcut) override {

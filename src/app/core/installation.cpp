@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/core/install_log_lines.h"
+#include "compress/archive.h"
 #include "compress/exceptions.h"
 #include "shell/core/path_text.h"
 
@@ -51,6 +52,10 @@ TInstallOutcome TInstallation::Run(const std::string& dirName, bool backupFiles)
     std::unique_ptr<TStream> archive = system_.OpenArchive(Comp);
     Comp.ListArchiveFiles(archive.get(), &archiveFiles_);
   }
+  installedBytes_ = 0;
+  for (int i = 0; i < archiveFiles_.Count(); ++i)
+    if (const auto* info = dynamic_cast<const TCompressedFileInfo*>(archiveFiles_.Objects(i)))
+      installedBytes_ += info->ExpandedSize;
   MoveReplacedFiles(backupFiles, dirName + kBackupDirectory);
 
   view_.ProcessMessages();

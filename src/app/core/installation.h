@@ -62,6 +62,8 @@ class TInstallSystem {
   virtual void DeleteExistingFile(const std::string& path) = 0;
   // The user's short date, a blank and the long time, for the current local time.
   virtual std::string DateTimeText() = 0;
+  // Today's local date as YYYYMMDD.
+  virtual std::string DateStamp() = 0;
   virtual bool RegistryKeyExists(TRegistryRoot root, const std::string& key) = 0;
   // nullopt when the key or the string value is missing ("" names the default value).
   virtual std::optional<std::string> ReadRegistryString(TRegistryRoot root, const std::string& key,
@@ -70,6 +72,9 @@ class TInstallSystem {
   // "Failed to set data for '<name>': <system text>".
   virtual void WriteRegistryString(TRegistryRoot root, const std::string& key, const std::string& name,
                                    const std::string& value, bool createKey) = 0;
+  // Writes a DWORD value into a key it creates when missing; raises as WriteRegistryString.
+  virtual void WriteRegistryDword(TRegistryRoot root, const std::string& key, const std::string& name,
+                                  uint32_t value) = 0;
   // Writes the shortcut and returns the full path of its .lnk file. Raises ERegistryException
   // when the shell folder is unknown.
   virtual std::string CreateShortcut(const TShortcut& shortcut) = 0;
@@ -119,6 +124,7 @@ class TInstallation {
   TInstallOutcome EndCancelled(TInstallLog& log);
   void KeepPreviousFtpCommand(const std::string& uninstallKey);
   void WriteExistingClassesKey(const std::string& key, const std::string& value);
+  void WriteUninstallDetails(const std::string& uninstallKey, const std::string& destDir);
   void Log(const std::string& line);
 
   const TSetupControl& setup_;
@@ -129,6 +135,7 @@ class TInstallation {
   std::string destDir_;
   TInstallLog* log_ = nullptr;  // open while Run runs
   std::string currentPath_;     // the file the engine is writing
+  int64_t installedBytes_ = 0;  // the archive's files, expanded
   bool stoppedInFile_ = false;  // the progress handler told the engine to stop
 };
 
