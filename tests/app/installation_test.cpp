@@ -347,6 +347,24 @@ TEST_F(InstallationTest, VendorProductEntryHasItsDetailsAndOwnUninstaller) {
   EXPECT_EQ(system->shortcuts.back().Arguments, destDir + "install.log");
 }
 
+// An upgrade's log names what the older version installed and the new one does not, so that the
+// uninstaller removes both; a file of both versions is named once.
+TEST_F(InstallationTest, UpgradeLogKeepsTheOlderVersionsFiles) {
+  const std::string destDir = dirName + "\\";
+  WriteAll(destDir + "install.log", "*** Install started: 1/1/1999 1:00:00 PM\r\nAppName: Wendrix\r\nCopy: " + destDir +
+                                        "Wendrix.exe\r\nCopy: " + destDir + "old.dll\r\nCopy: " + dirName +
+                                        "\\..\\elsewhere.dll\r\nCreateFile: " + destDir + "old.ini\r\n");
+  view.answers = {TConfirmAnswer::No};
+  ASSERT_EQ(Install(), TInstallOutcome::Installed);
+  const std::vector<std::string> lines = LogLines(destDir);
+  auto count = [&](const std::string& line) { return std::count(lines.begin(), lines.end(), line); };
+  EXPECT_EQ(count(CopyLine(destDir + "Wendrix.exe")), 1);
+  EXPECT_EQ(count(CopyLine(destDir + "old.dll")), 1);
+  EXPECT_EQ(count(CreateFileLine(destDir + "old.ini")), 1);
+  EXPECT_EQ(count(CopyLine(dirName + "\\..\\elsewhere.dll")), 0);
+  EXPECT_EQ(lines.back().rfind("*** Install Completed: ", 0), 0u);
+}
+
 // A reinstall finds our own command in place: the handler kept the first time stays.
 TEST_F(InstallationTest, ReinstallKeepsTheFirstPreviousFtpCommand) {
   const std::string uninstall = std::string(kUninstallKey) + "Wendrix";

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/core/install_log_lines.h"
+#include "app/core/previous_install.h"
 #include "compress/archive.h"
 #include "compress/exceptions.h"
 #include "shell/core/path_text.h"
@@ -38,6 +39,10 @@ TInstallOutcome TInstallation::Run(const std::string& dirName, bool backupFiles)
   destDir_ = dirName + "\\";
   stoppedInFile_ = false;
 
+  // An older version's log is read before the new one replaces it.
+  const std::vector<std::string> carried =
+      CarriedLogLines(ReadLogLines(destDir_ + kInstallLogName), setup_.ProgramName, destDir_);
+  logged_.clear();
   TInstallLog log(destDir_ + kInstallLogName);
   log_ = &log;
   struct ForgetLog {
@@ -74,6 +79,8 @@ TInstallOutcome TInstallation::Run(const std::string& dirName, bool backupFiles)
 
   view_.HideCopyDialog();
   for (const std::string& line : DataFileLines(destDir_, setup_.DataFiles)) Log(line);
+  for (const std::string& line : carried)
+    if (!logged_.count(UpperCase(line))) Log(line);
   Log(InstallCompletedLine(system_.DateTimeText()));
   log.Close();
   return TInstallOutcome::Installed;
@@ -147,6 +154,7 @@ void TInstallation::CompShowProgress(int32_t& percentageDone) {
 void TInstallation::Log(const std::string& line) {
   if (!log_) throw EInOutError("Could not write the install log: it is not open");
   log_->WriteLine(line);
+  logged_.insert(UpperCase(line));
 }
 
 }  // namespace wendrix

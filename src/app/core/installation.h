@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "app/core/destination_rule.h"
@@ -136,6 +137,7 @@ class TInstallation {
   TInstallLog* log_ = nullptr;  // open while Run runs
   std::string currentPath_;     // the file the engine is writing
   int64_t installedBytes_ = 0;  // the archive's files, expanded
+  std::set<std::string> logged_;  // the log's lines so far, in capitals
   bool stoppedInFile_ = false;  // the progress handler told the engine to stop
 };
 
