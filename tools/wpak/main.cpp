@@ -17,6 +17,7 @@ const char* const kHelpText =
     "                                       archive files and directories (recursively, in sorted order);\n"
     "                                       names are stored relative to each PATH's parent\n"
     "  list ARCHIVE                         show names, sizes, ratio, method, date, attributes, lock\n"
+    "  list --config SETUP                  show the configuration a setup program carries\n"
     "  extract [-C DIR] ARCHIVE [NAME...]   expand every file, or the NAMEs given (letter case ignored)\n"
     "  test ARCHIVE                         expand every file into nothing and check its checksum\n"
     "  encode -m METHOD                     code standard input to standard output (raw method stream)\n"
@@ -26,6 +27,11 @@ const char* const kHelpText =
     "                                       each directory PATH (names relative to it), each file\n"
     "                                       PATH under its own name, in the order given, and the\n"
     "                                       configuration CONFIG (INI text, [Setup] KEY=VALUE)\n"
+    "  manifest SETUP --url URL -o DIR [--id ID] [--license TEXT] [--description TEXT]\n"
+    "                                       write a winget manifest (version, defaultLocale and\n"
+    "                                       installer files) for SETUP as published at URL\n"
+    "\n"
+    "list, test and extract also take a setup program: they work on the archive it carries.\n"
     "\n"
     "Options:\n"
     "  -m METHOD        NON (stored), RLE, LZH or LH5; create uses LH5 unless told otherwise.\n"
@@ -64,6 +70,7 @@ namespace {
 int Dispatch(const Options& options) {
   if (options.command == "create") return RunCreate(options);
   if (options.command == "setup") return RunSetup(options);
+  if (options.command == "manifest") return RunManifest(options);
   if (options.command == "list") return RunList(options);
   if (options.command == "extract") return RunExtract(options);
   if (options.command == "test") return RunTest(options);

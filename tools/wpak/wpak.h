@@ -32,6 +32,11 @@ struct Options {
   std::string outputFile;        // setup -o
   std::string stubFile;          // setup --stub
   std::string uninstallerFile;   // setup --uninstaller
+  bool showConfig = false;       // list --config
+  std::string manifestUrl;       // manifest --url
+  std::string manifestId;        // manifest --id
+  std::string manifestLicense;   // manifest --license
+  std::string manifestDescription;  // manifest --description
   bool x86 = false;              // setup --x86
   std::string programPath;       // argv[0], to find the stubs beside wpak
   std::vector<std::string> operands;
@@ -56,6 +61,7 @@ int RunTest(const Options& options);
 int RunEncode(const Options& options);
 int RunDecode(const Options& options);
 int RunSetup(const Options& options);
+int RunManifest(const Options& options);
 
 // "wpak: " + the parts joined by ": ", on standard error.
 void PrintError(const std::string& where, const std::string& message);
