@@ -27,7 +27,7 @@ class TExpandAhead::TPieceSink : public TStream {
         if (left > 0 && left < static_cast<int64_t>(kExpandAheadPieceBytes)) {
           piece_.Bytes.reserve(static_cast<size_t>(left));
         } else {
-          std::lock_guard lock(owner_.mutex_);
+          TLockHold lock(owner_.mutex_);
           piece_.Bytes = owner_.NewPieceBytes();
         }
       }
@@ -47,7 +47,7 @@ class TExpandAhead::TPieceSink : public TStream {
   void HandOver() {
     written_ += static_cast<int64_t>(piece_.Bytes.size());
     piece_.SourceRead = source_.Position();
-    std::unique_lock lock(owner_.mutex_);
+    TLockHold lock(owner_.mutex_);
     owner_.Publish(lock, file_, std::move(piece_));
     piece_ = TExpandedPiece{};
   }
@@ -72,17 +72,24 @@ TExpandAhead::TExpandAhead(TBufferedReadStream& stream, std::vector<TAheadFile> 
       piecesPerFile_(std::max<size_t>(1, static_cast<size_t>(budget / 4) / kExpandAheadPieceBytes)),
       jobs_(files_.size()) {
   Queue(ahead_);
-  for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+  try {
+    for (unsigned i = 0; i < threads; ++i) workers_.push_back(std::make_unique<TWorkerThread>([this] { Work(); }));
+  } catch (...) {
+    Stop();  // the workers already started would otherwise wait for ever
+    throw;
+  }
 }
 
-TExpandAhead::~TExpandAhead() {
+TExpandAhead::~TExpandAhead() { Stop(); }
+
+void TExpandAhead::Stop() {
   {
-    std::lock_guard lock(mutex_);
+    TLockHold lock(mutex_);
     stopping_ = true;
   }
-  forWorkers_.notify_all();
-  forRoom_.notify_all();
-  for (auto& w : workers_) w.join();
+  forWorkers_.WakeAll();
+  forRoom_.WakeAll();
+  for (auto& w : workers_) w->Join();
 }
 
 // Reads the packed data of the files up to upTo (on the walk's thread) and hands them to the
@@ -102,7 +109,7 @@ void TExpandAhead::Queue(size_t upTo) {
     {
       // The file waits for the ones before it to be taken; queued in order, it never waits on
       // a file after it.
-      std::lock_guard lock(mutex_);
+      TLockHold lock(mutex_);
       if (ok && held_ > 0 && held_ + cost > budget_) break;
     }
     if (ok) {
@@ -111,7 +118,7 @@ void TExpandAhead::Queue(size_t upTo) {
       ok = packed.empty() || stream_.ReadAt(f.DataAt, packed.data(), static_cast<int32_t>(packed.size())) ==
                                  static_cast<int32_t>(packed.size());
     }
-    std::lock_guard lock(mutex_);
+    TLockHold lock(mutex_);
     if (ok) {
       jobs_[k].packed = std::move(packed);
       jobs_[k].cost = cost;
@@ -121,8 +128,8 @@ void TExpandAhead::Queue(size_t upTo) {
     queued_ = k + 1;
   }
   // One file needs one worker: waking them all would send the others back to sleep.
-  if (queued_ == first + 1) forWorkers_.notify_one();
-  else if (queued_ > first) forWorkers_.notify_all();
+  if (queued_ == first + 1) forWorkers_.WakeOne();
+  else if (queued_ > first) forWorkers_.WakeAll();
 }
 
 void TExpandAhead::Work() {
@@ -130,8 +137,8 @@ void TExpandAhead::Work() {
     size_t i;
     std::vector<uint8_t> packed;
     {
-      std::unique_lock lock(mutex_);
-      forWorkers_.wait(lock, [&] {
+      TLockHold lock(mutex_);
+      forWorkers_.Wait(lock, [&] {
         while (nextJob_ < queued_ && (!jobs_[nextJob_].queued || nextJob_ < cursor_)) ++nextJob_;
         return stopping_ || nextJob_ < queued_;
       });
@@ -165,23 +172,23 @@ void TExpandAhead::Expand(size_t i, const std::vector<uint8_t>& packed) {
     return;
   }
   {
-    std::lock_guard lock(mutex_);
+    TLockHold lock(mutex_);
     if (i < cursor_ || stopping_) return;
     jobs_[i].error = error;
     jobs_[i].done = true;
   }
-  forWalk_.notify_one();
+  forWalk_.WakeOne();
 }
 
-void TExpandAhead::Publish(std::unique_lock<std::mutex>& lock, size_t i, TExpandedPiece&& piece) {
+void TExpandAhead::Publish(TLockHold& lock, size_t i, TExpandedPiece&& piece) {
   TJob& job = jobs_[i];
   ++waitingForRoom_;
-  forRoom_.wait(lock, [&] { return stopping_ || i < cursor_ || job.pieces.size() < piecesPerFile_; });
+  forRoom_.Wait(lock, [&] { return stopping_ || i < cursor_ || job.pieces.size() < piecesPerFile_; });
   --waitingForRoom_;
   if (stopping_ || i < cursor_) throw TAbandoned{};
   job.pieces.push_back(std::move(piece));
-  lock.unlock();
-  forWalk_.notify_one();
+  lock.Unlock();
+  forWalk_.WakeOne();
 }
 
 std::vector<uint8_t> TExpandAhead::NewPieceBytes() {
@@ -206,12 +213,12 @@ bool TExpandAhead::Take(int64_t dataAt, const TFileRecord& record,
   while (i < files_.size() && files_[i].DataAt < dataAt) ++i;
   bool wake = false;
   {
-    std::lock_guard lock(mutex_);
+    TLockHold lock(mutex_);
     for (size_t k = cursor_; k < i && k < queued_; ++k) Release(jobs_[k]);  // passed by: dropped
     cursor_ = i;
     wake = waitingForRoom_ > 0;
   }
-  if (wake) forRoom_.notify_all();  // a worker may wait on a file passed by
+  if (wake) forRoom_.WakeAll();  // a worker may wait on a file passed by
   Queue(i + 1 + ahead_);
   if (i == files_.size() || files_[i].DataAt != dataAt) return false;
   const TFileRecord& r = files_[i].Record;
@@ -219,35 +226,35 @@ bool TExpandAhead::Take(int64_t dataAt, const TFileRecord& record,
       r.Checksum != record.Checksum || r.Method != record.Method || r.Lock != record.Lock)
     return false;
   TJob& job = jobs_[i];
-  std::unique_lock lock(mutex_);
+  TLockHold lock(mutex_);
   if (!job.queued) return false;
   bool canQueue = true;
   for (;;) {
     // While the file is not ready, the walk queues the files after it, as far as the memory
     // allows, so that the other workers have something to do meanwhile.
     while (canQueue && job.pieces.empty() && !job.done) {
-      lock.unlock();
+      lock.Unlock();
       const size_t before = queued_;
       Queue(queued_ + 1);
       canQueue = queued_ > before;
-      lock.lock();
+      lock.Relock();
     }
-    forWalk_.wait(lock, [&] { return !job.pieces.empty() || job.done; });
+    forWalk_.Wait(lock, [&] { return !job.pieces.empty() || job.done; });
     if (job.pieces.empty()) break;
     TExpandedPiece piece = std::move(job.pieces.front());
     job.pieces.pop_front();
     const bool roomWaited = waitingForRoom_ > 0;
-    lock.unlock();
-    if (roomWaited) forRoom_.notify_all();
+    lock.Unlock();
+    if (roomWaited) forRoom_.WakeAll();
     write(piece);
     piece.Bytes.clear();
-    lock.lock();
+    lock.Relock();
     if (piece.Bytes.capacity() == kExpandAheadPieceBytes) spare_.push_back(std::move(piece.Bytes));
   }
   error = job.error;
   Release(job);
   cursor_ = i + 1;
-  lock.unlock();
+  lock.Unlock();
   Queue(cursor_ + ahead_);  // what waited for this file's memory
   return true;
 }

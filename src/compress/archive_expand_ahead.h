@@ -3,19 +3,17 @@
 // handlers, creates and writes files and raises; a file expanded ahead gives it the same bytes,
 // progress calls, error and source position that expanding it in turn would have given.
 #pragma once
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "compress/archive.h"
 #include "compress/buffered_read_stream.h"
 #include "compress/stream.h"
+#include "compress/threads.h"
 
 namespace wendrix {
 
@@ -72,12 +70,13 @@ class TExpandAhead {
   class TPieceSink;
   struct TAbandoned {};  // the walk has passed the file by, or the walk is over
 
+  void Stop();  // ends and joins the workers
   void Queue(size_t upTo);
   void Release(TJob& job);  // under the lock
   void Work();
   void Expand(size_t i, const std::vector<uint8_t>& packed);
   // Under the lock: hands a piece of file i over, waiting while the file has its fill waiting.
-  void Publish(std::unique_lock<std::mutex>& lock, size_t i, TExpandedPiece&& piece);
+  void Publish(TLockHold& lock, size_t i, TExpandedPiece&& piece);
   std::vector<uint8_t> NewPieceBytes();  // under the lock
 
   TBufferedReadStream& stream_;
@@ -94,12 +93,12 @@ class TExpandAhead {
   size_t queued_ = 0;   // files up to here are queued or left to the walk
   size_t nextJob_ = 0;  // next queued file a worker looks at
   bool stopping_ = false;
-  std::mutex mutex_;
-  std::condition_variable forWorkers_;  // a file queued, the walk moved on or stopping
-  std::condition_variable forRoom_;     // a piece written out, the walk moved on or stopping
-  std::condition_variable forWalk_;     // a piece handed over, a file done
+  TLock mutex_;
+  TSignal forWorkers_;  // a file queued, the walk moved on or stopping
+  TSignal forRoom_;     // a piece written out, the walk moved on or stopping
+  TSignal forWalk_;     // a piece handed over, a file done
   int waitingForRoom_ = 0;
-  std::vector<std::thread> workers_;
+  std::vector<std::unique_ptr<TWorkerThread>> workers_;
 };
 
 }  // namespace wendrix
