@@ -125,9 +125,11 @@ build)
   $RESOURCES "$WORK/Acme-Setup.exe" WPAK SETUP "$WORK/setup.ini" || fail "no SETUP"
   for line in 'ProgramName=Acme Viewer' 'ExeName=bin\acme.exe' 'RegisterExt=False' 'ShortcutDesktop=False' \
     'ShortcutSendTo=False' 'DataFiles=acme.ini' 'ProgramsFolder=Programs\Acme Viewer' 'RunProgramCaption=Start Acme Viewer' \
-    'UninstallLinkName=Uninstall Acme Viewer' 'ReadmeFile=' 'WhatsNewFile=' 'UninstallerInWindows=False'; do
+    'UninstallLinkName=Uninstall Acme Viewer' 'UninstallerInWindows=False'; do
     tr -d '\r' <"$WORK/setup.ini" | grep -qxF -- "$line" && ok "SETUP holds $line" || fail "SETUP lacks $line"
   done
+  ! grep -qE '^(ReadmeFile|WhatsNewFile|Publisher)=' "$WORK/setup.ini" && ok "SETUP leaves out the keys without a value" ||
+    fail "SETUP writes empty keys: $(grep -E '^(ReadmeFile|WhatsNewFile|Publisher)=' "$WORK/setup.ini")"
   grep -qi wendrix "$WORK/setup.ini" && fail "SETUP names Wendrix: $(grep -i wendrix "$WORK/setup.ini")" ||
     ok "SETUP names no other product"
   # Without an uninstaller of the vendor's, ours (of the stub's machine) goes in under the product's name.
@@ -196,7 +198,8 @@ refused)
   expect_error_text "ProgramName is not given" "a configuration without ProgramName"
   # Our uninstaller is needed where the vendor brings none: beside the stub, of its machine.
   grep -v '^Uninstaller' "$WORK/acme.ini" >"$WORK/no-uninstaller.ini"
-  expect_status 1 "no uninstaller beside the stub" -- build "$WORK/no-uninstaller.ini" "$STUB"
+  mkdir -p "$WORK/lone" && cp "$STUB" "$WORK/lone/stub.exe"
+  expect_status 1 "no uninstaller beside the stub" -- build "$WORK/no-uninstaller.ini" "$WORK/lone/stub.exe"
   expect_error_text "is missing (the product's files hold none" "no uninstaller beside the stub"
   case $(basename "$STUB") in *x64*) other=tiny-x86.exe ;; *) other=tiny-x64.exe ;; esac
   expect_status 1 "an uninstaller of the other machine" -- "$WPAK" setup -c "$WORK/no-uninstaller.ini" -o "$WORK/out.exe" \

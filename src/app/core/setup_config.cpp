@@ -269,7 +269,8 @@ std::string WriteSetupConfig(const TSetupControl& setup) {
     } else {
       value = Quoted(setup.*key.text);
     }
-    out += std::string(key.name) + "=" + value + "\r\n";
+    // An empty value is the built-in one: left out, the text says only what the product sets.
+    if (!value.empty()) out += std::string(key.name) + "=" + value + "\r\n";
   }
   return out;
 }

@@ -37,7 +37,8 @@ TSetupControl ReadSetupConfig(std::string_view text);
 // Nothing is filled in while ProgramName is empty.
 TSetupControl CompleteSetupControl(TSetupControl setup);
 
-// Every key with its value, in declaration order, as ReadSetupConfig reads it back.
+// Every key with its value, in declaration order, as ReadSetupConfig reads it back; keys whose
+// value is empty (the built-in "none") are left out.
 std::string WriteSetupConfig(const TSetupControl& setup);
 
 }  // namespace wendrix
