@@ -32,6 +32,8 @@ build_one() {  # arch toolchain-file build-dir output-name objdump
   cmake --build "$dir" -j "$JOBS"  # everything: the setup, wpak.exe and the libraries
   mkdir -p "$OUT/bin"
   cp "$dir/bin/setup.exe" "$OUT/bin/$output"
+  # The uninstaller that "wpak setup" installs with a product that brings none, beside its stub.
+  cp "$dir/bin/unwend.exe" "$OUT/bin/${output/setup/unwend}"
   check_imports "$objdump" "$OUT/bin/$output"
   check_imports "$objdump" "$dir/bin/Wendrix.exe"
   check_imports "$objdump" "$dir/bin/unwend.exe"

@@ -121,6 +121,12 @@ std::string TWindowsInstallSystem::DateTimeText() {
   return TextOf(date, dateLength) + " " + TextOf(time, timeLength);
 }
 
+std::string TWindowsInstallSystem::DateStamp() {
+  wchar_t date[16] = {};
+  const int length = GetDateFormatW(LOCALE_INVARIANT, 0, nullptr, L"yyyyMMdd", date, 16);
+  return TextOf(date, length);
+}
+
 bool TWindowsInstallSystem::RegistryKeyExists(TRegistryRoot root, const std::string& key) {
   TOpenKey open;
   return RegOpenKeyExW(RootKey(root), win::Wide(key).c_str(), 0, KEY_READ, open.Out()) == ERROR_SUCCESS;
@@ -202,6 +208,18 @@ std::string TWindowsInstallSystem::ShortcutPath(const TShortcut& shortcut) {
   link.LinkFolder = shortcut.LinkFolder;
   link.Description = shortcut.Description;
   return link.LinkPath();
+}
+
+void TWindowsInstallSystem::WriteRegistryDword(TRegistryRoot root, const std::string& key, const std::string& name,
+                                               uint32_t value) {
+  TOpenKey open;
+  LONG result = RegCreateKeyExW(RootKey(root), win::Wide(key).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                open.Out(), nullptr);
+  const DWORD data = value;
+  if (result == ERROR_SUCCESS)
+    result = RegSetValueExW(open.Get(), win::Wide(name).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
+                            sizeof(data));
+  if (result != ERROR_SUCCESS) throw Exception("Failed to set data for '" + name + "': " + SystemText(result));
 }
 
 std::string TWindowsInstallSystem::CreateShortcut(const TShortcut& shortcut) {

@@ -18,6 +18,7 @@ class TWindowsInstallSystem final : public TInstallSystem {
   std::optional<uint64_t> FreeSpace(const std::string& folder) override;
   std::optional<std::string> StoredPayloadHash() override;
   std::string DateTimeText() override;
+  std::string DateStamp() override;
   bool RegistryKeyExists(TRegistryRoot root, const std::string& key) override;
   std::optional<std::string> ReadRegistryString(TRegistryRoot root, const std::string& key,
                                                 const std::string& name) override;
@@ -29,6 +30,8 @@ class TWindowsInstallSystem final : public TInstallSystem {
                             const TRegistryValue& value) override;
   bool DeleteRegistryValue(TRegistryRoot root, const std::string& key, const std::string& name) override;
   bool DeleteEmptyRegistryKey(TRegistryRoot root, const std::string& key) override;
+  void WriteRegistryDword(TRegistryRoot root, const std::string& key, const std::string& name,
+                          uint32_t value) override;
   std::string CreateShortcut(const TShortcut& shortcut) override;
   std::string ShortcutPath(const TShortcut& shortcut) override;
 };

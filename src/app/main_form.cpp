@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/core/default_destination.h"
+#include "app/core/install_registry_names.h"
 #include "app/setup_resource.h"
 #include "win32/application.h"
 #include "win32/message_dlg.h"
@@ -48,6 +49,12 @@ std::string GetProgramFilesDir() {
   return ProgramFilesDirOr(win::ReadRegistryString(HKEY_LOCAL_MACHINE, kCurrentVersionKey, kProgramFilesValue));
 }
 
+std::string SetupDestination(const std::string& programName, const std::string& targetPath) {
+  return InstalledOrDefault(
+      win::ReadRegistryString(HKEY_LOCAL_MACHINE, kUninstallKey + programName, kInstallLocationValue),
+      DefaultDestination(GetProgramFilesDir(), targetPath));
+}
+
 TfrmMain::TfrmMain() : win::TForm(MainFormArgs()) {
   frmMain = this;
   TheGradient = &Add<TVuziZadedara>(TVuziZadedaraArgs{
@@ -84,7 +91,7 @@ void TfrmMain::FormCreate() {
   WindowsDir = win::Utf8(std::wstring_view(windowsDir, length < MAX_PATH ? length : 0)) + "\\";
 
   PlaceForDpi(nullptr);
-  SetupControl.TargetPath = DefaultDestination(GetProgramFilesDir(), SetupControl.TargetPath);
+  SetupControl.TargetPath = SetupDestination(SetupControl.ProgramName, SetupControl.TargetPath);
   PostMessageW(Handle(), kStartWizardMessage, 0, 0);
 }
 

@@ -51,6 +51,9 @@ extern TStringList* ArchiveFiles;
 
 // The Program Files directory as the registry stores it, or "C:\Program Files".
 std::string GetProgramFilesDir();
+// Where the product goes unless told otherwise: where a version of it is installed, or the
+// configured folder below Program Files.
+std::string SetupDestination(const std::string& programName, const std::string& targetPath);
 
 // Handler of kStartWizardMessage: creates and shows the wizard (defined with the wizard).
 void StartWizard(TfrmMain& mainForm);

@@ -46,7 +46,7 @@ int RunQuietInstall(const TSetupCommandLine& commandLine) {
     const TSetupControl setup = ReadSetupResource();
     const std::string destination = commandLine.destination
                                         ? *commandLine.destination
-                                        : DefaultDestination(GetProgramFilesDir(), setup.TargetPath);
+                                        : SetupDestination(setup.ProgramName, setup.TargetPath);
     TStringList archiveFiles;
     TQuietView view;
     TWindowsInstallSystem system;

@@ -6,31 +6,37 @@
 
 namespace wendrix {
 
+// The built-in values name no product: a value left empty that follows from the product's
+// name is filled in by CompleteSetupControl.
 struct TSetupControl {
-  std::string ProgramName = "Wendrix";
-  std::string CaptionName = "Wendrix 2.71";
+  std::string ProgramName;       // names the uninstall entry; required
+  std::string ProgramVersion;    // shown in the software list
+  std::string Publisher;
+  std::string PublisherURL;
+  std::string CaptionName;       // default: the name and version
   // The first character stands for the Program Files directory and is replaced at start.
-  std::string TargetPath = "%\\Wendrix";
-  std::string ExeName = "Wendrix.exe";
-  std::string HelpFile = "Wendrix.hlp";    // read by no step
-  std::string Uninstaller = "unwend.exe";  // sent to the Windows directory, registered there
-  bool Custom = false;                     // show the account page
+  std::string TargetPath;        // default: %\<ProgramName>
+  std::string ExeName;           // default: <ProgramName>.exe
+  std::string HelpFile;          // read by no step
+  std::string Uninstaller;       // default: Uninstall <ProgramName>.exe, in the destination
+  bool UninstallerInWindows = false;  // sent to the Windows directory instead, registered there
+  bool Custom = false;                // show the account page
   bool ShortcutDesktop = true;
-  bool ShortcutSendTo = true;
+  bool ShortcutSendTo = false;
   bool ShortcutStartMenu = true;
-  bool RegisterExt = true;                 // make the product the ftp protocol's handler
+  bool RegisterExt = false;           // make the product the ftp protocol's handler
   // The Programs-menu folder of the shortcuts, below the shell folder named first.
-  std::string ProgramsFolder = "Programs\\Wendrix";
-  std::string UninstallLinkName = "Uninstall Wendrix";
-  std::string WhatsNewLinkName = "whatsnew";
-  std::string WhatsNewFile = "whatsnew.txt";
+  std::string ProgramsFolder;     // default: Programs\<ProgramName>
+  std::string UninstallLinkName;  // default: Uninstall <ProgramName>
+  std::string WhatsNewLinkName;   // default: What's New, when WhatsNewFile is given
+  std::string WhatsNewFile;       // none: no what's-new shortcut
   // Files the installed product creates later; logged so that the uninstaller removes them.
-  std::vector<std::string> DataFiles = {"wendrix.ini", "wendrix.log", "stats.dat", "sites.ini"};
+  std::vector<std::string> DataFiles;
   // The archive entry that never replaces the user's copy in the destination.
-  std::string KeptFile = "SITES.INI";
-  std::string ReadmeFile = "readme.txt";
+  std::string KeptFile;
+  std::string ReadmeFile;         // none: the finish page offers no README
   // The finish page's check box that starts the program.
-  std::string RunProgramCaption = "Run Wendrix now";
+  std::string RunProgramCaption;  // default: Run <ProgramName> now
 };
 
 }  // namespace wendrix

@@ -17,6 +17,7 @@ void StartWizard(TfrmMain& mainForm) {
   wizard.lblWelcome->SetCaption(WelcomeText(setup.ProgramName));
   wizard.lblFinish->SetCaption(FinishText(setup.ProgramName));
   wizard.chkRunProgram->SetCaption(setup.RunProgramCaption);
+  if (setup.ReadmeFile.empty()) wizard.chkReadme->Hide();
   wizard.pnlPath->Hide();
   wizard.pnlCustom->Hide();
   wizard.pnlFinish->Hide();

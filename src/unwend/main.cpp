@@ -66,7 +66,9 @@ class TUninstaller {
   }
 
   int RunQuiet() {
+    const auto moved = MoveOutOfDestination(plan_);
     TRemovalReport report = RunRemoval(plan_, system_);
+    AddSelfRemoval(moved, report);
     ScheduleSelfRemoval(plan_, system_, report);
     for (const std::string& line : ReportLines(report)) ConsoleLine(line);
     return report.Complete() ? kExitRemoved : kExitLeftovers;
@@ -79,8 +81,11 @@ class TUninstaller {
     if (win::MessageDlg(ConfirmationText(plan_, existing), win::TMsgDlgType::mtConfirmation, win::mbYes | win::mbNo) !=
         win::mrYes)
       return kExitLeftovers;
-    auto& form = win::Application().CreateForm<TfrmUninstall>(
-        plan_, system_, [this](TRemovalReport& report) { ScheduleSelfRemoval(plan_, system_, report); });
+    const auto moved = MoveOutOfDestination(plan_);
+    auto& form = win::Application().CreateForm<TfrmUninstall>(plan_, system_, [this, moved](TRemovalReport& report) {
+      AddSelfRemoval(moved, report);
+      ScheduleSelfRemoval(plan_, system_, report);
+    });
     win::Application().Run();
     if (!form.Finished()) return kExitLeftovers;
     return form.Report().Complete() ? kExitRemoved : kExitLeftovers;

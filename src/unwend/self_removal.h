@@ -1,6 +1,10 @@
-// The uninstaller's own file in the Windows directory cannot go while it runs: it is marked
-// for deletion at the next restart.
+// The uninstaller's own file cannot be deleted while it runs. One in the Windows directory is
+// marked for deletion at the next restart; one in the destination it removes would keep that
+// folder, so it moves out first (a running program may be renamed) to the temporary folder,
+// where it is deleted at the next restart.
 #pragma once
+#include <optional>
+
 #include "unwend/core/removal.h"
 
 namespace wendrix::unwend {
@@ -8,6 +12,12 @@ namespace wendrix::unwend {
 // Marks the running program for deletion at the next restart when it runs from the Windows
 // directory and no uninstall entry of this name is left that would still call it (another
 // installation of the product). Adds the outcome to `report`.
+// Before the removal: moves the running program out of the plan's destination when it runs from
+// there. Nothing when it runs from elsewhere; else the program's path, with the reason when it
+// could not be moved. AddSelfRemoval puts the outcome into the report.
+std::optional<TRemovalItem> MoveOutOfDestination(const TRemovalPlan& plan);
+void AddSelfRemoval(const std::optional<TRemovalItem>& moved, TRemovalReport& report);
+
 void ScheduleSelfRemoval(const TRemovalPlan& plan, TRemovalSystem& system, TRemovalReport& report);
 
 }  // namespace wendrix::unwend

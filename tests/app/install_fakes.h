@@ -157,6 +157,7 @@ class TFakeInstallSystem : public TInstallSystem {
     Call("DateTimeText");
     return "6/19/1999 10:22:" + std::to_string(17 + clockReads++) + " PM";
   }
+  std::string DateStamp() override { return "19990619"; }
 
   bool RegistryKeyExists(TRegistryRoot root, const std::string& key) override {
     Call("RegistryKeyExists " + key);
@@ -211,6 +212,10 @@ class TFakeInstallSystem : public TInstallSystem {
       if (other.first == root && other.second.rfind(key + "\\", 0) == 0) return false;
     registry.erase(k);
     return true;
+  }
+  void WriteRegistryDword(TRegistryRoot root, const std::string& key, const std::string& name,
+                          uint32_t value) override {
+    WriteRegistryString(root, key, name, "dword:" + std::to_string(value), true);
   }
   // Named like the shell folder it went to, e.g. "(Programs)\Wendrix\whatsnew.lnk".
   std::string CreateShortcut(const TShortcut& shortcut) override {

@@ -18,6 +18,7 @@
 #include "app/core/sha256.h"
 #include "compress/archive_writer.h"
 #include "install_fakes.h"
+#include "wendrix_setup.h"
 
 namespace wendrix {
 namespace {
@@ -162,7 +163,7 @@ class InstallationRollbackTest : public ::testing::Test {
 
   static inline std::string older_, newer_;
   std::string root_, dirName, windowsDir;
-  TSetupControl setup;
+  TSetupControl setup = WendrixSetup();
   TFakeInstallView view;
   std::unique_ptr<TFakeInstallSystem> system;
   std::vector<std::string> left;

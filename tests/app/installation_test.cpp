@@ -14,6 +14,7 @@
 #include "app/core/installation.h"
 #include "compress/archive_writer.h"
 #include "install_fakes.h"
+#include "wendrix_setup.h"
 
 namespace wendrix {
 namespace {
@@ -43,6 +44,20 @@ const std::vector<TProductFile>& Product() {
       {"SITES.INI", "[Sites]\r\n"},      {"unwend.exe", Letters(20000, 3)}, {"whatsnew.txt", "New.\r\n"},
   };
   return files;
+}
+
+const std::string& ProductFile(const std::string& name) {
+  for (const TProductFile& f : Product())
+    if (f.name == name) return f.content;
+  static const std::string none;
+  return none;
+}
+
+// The size the uninstall entry gives, in KB rounded up.
+uint32_t ProductKilobytes() {
+  size_t bytes = 0;
+  for (const TProductFile& f : Product()) bytes += f.content.size();
+  return static_cast<uint32_t>((bytes + 1023) / 1024);
 }
 
 std::string ReadAll(const std::string& path) {
@@ -126,7 +141,7 @@ class InstallationTest : public ::testing::Test {
   static inline std::string archivePath_;
   std::string root_;
   std::string dirName, windowsDir;
-  TSetupControl setup;
+  TSetupControl setup = WendrixSetup();
   TFakeInstallView view;
   std::unique_ptr<TFakeInstallSystem> system;
   TStringList archiveFiles;
@@ -279,6 +294,14 @@ TEST_F(InstallationTest, RegistryValuesQuoteTheirCommandLines) {
     std::vector<std::string> expected = {
         uninstall + " [DisplayName] = Wendrix",
         uninstall + " [UninstallString] = \"" + windowsDir + "unwend.exe\" \"" + destDir + "install.log\"",
+        uninstall + " [QuietUninstallString] = \"" + windowsDir + "unwend.exe\" /S \"" + destDir + "install.log\"",
+        uninstall + " [DisplayVersion] = 2.71",
+        uninstall + " [InstallLocation] = " + dirName,
+        uninstall + " [DisplayIcon] = " + program,
+        uninstall + " [InstallDate] = 19990619",
+        uninstall + " [EstimatedSize] = dword:" + std::to_string(ProductKilobytes()),
+        uninstall + " [NoModify] = dword:1",
+        uninstall + " [NoRepair] = dword:1",
         appPaths + " [] = " + program,
         appPaths + " [Path] = " + dirName,
     };
@@ -290,6 +313,67 @@ TEST_F(InstallationTest, RegistryValuesQuoteTheirCommandLines) {
     const std::vector<std::string> lines = LogLines(destDir);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "RegKey: " + c.regKey), lines.end());
   }
+}
+
+// A product of a vendor's: its uninstaller in the destination, its details in the entry.
+TEST_F(InstallationTest, VendorProductEntryHasItsDetailsAndOwnUninstaller) {
+  setup = ReadSetupConfig(
+      "ProgramName=Zorbit\nProgramVersion=1.1\nPublisher=Zorbit Works\nPublisherURL=https://zorbit.example\n"
+      "ExeName=Wendrix.exe\nUninstaller=unwend.exe\nRegisterExt=True\n");
+  view.answers = {TConfirmAnswer::Yes};
+  ASSERT_EQ(Install(), TInstallOutcome::Installed);
+  const std::string destDir = dirName + "\\";
+  const std::string key = std::string(kUninstallKey) + "Zorbit";
+  auto value = [&](const char* name) {
+    return system->ReadRegistryString(TRegistryRoot::LocalMachine, key, name).value_or("(missing)");
+  };
+  EXPECT_EQ(value("DisplayName"), "Zorbit");
+  EXPECT_EQ(value("UninstallString"), "\"" + destDir + "unwend.exe\" \"" + destDir + "install.log\"");
+  EXPECT_EQ(value("QuietUninstallString"), "\"" + destDir + "unwend.exe\" /S \"" + destDir + "install.log\"");
+  EXPECT_EQ(value("DisplayVersion"), "1.1");
+  EXPECT_EQ(value("Publisher"), "Zorbit Works");
+  EXPECT_EQ(value("URLInfoAbout"), "https://zorbit.example");
+  EXPECT_EQ(value("InstallLocation"), dirName);
+  EXPECT_EQ(value("DisplayIcon"), destDir + "Wendrix.exe");
+  EXPECT_EQ(value("InstallDate"), "19990619");
+  EXPECT_EQ(value("EstimatedSize"), "dword:" + std::to_string(ProductKilobytes()));
+  EXPECT_EQ(value("NoModify"), "dword:1");
+  EXPECT_EQ(value("NoRepair"), "dword:1");
+  // The uninstaller is one of the product's files, logged like them; nothing goes to Windows.
+  EXPECT_EQ(ReadAll(destDir + "unwend.exe"), ProductFile("unwend.exe"));
+  EXPECT_FALSE(Exists(windowsDir + "unwend.exe"));
+  const std::vector<std::string> lines = LogLines(destDir);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), CopyLine(destDir + "unwend.exe")), lines.end());
+  // Shortcuts: the program and the uninstaller in the product's own Programs folder, nothing else.
+  std::vector<std::string> links;
+  for (const std::string& line : lines)
+    if (line.rfind("CreateFile: (", 0) == 0) links.push_back(line);
+  EXPECT_EQ(links, (std::vector<std::string>{"CreateFile: (Desktop)\\Zorbit.lnk", "CreateFile: (Programs)\\Zorbit\\Zorbit.lnk",
+                                             "CreateFile: (Programs)\\Zorbit\\Uninstall Zorbit.lnk"}));
+  EXPECT_EQ(system->shortcuts.back().FileName, destDir + "unwend.exe");
+  EXPECT_EQ(system->shortcuts.back().Arguments, destDir + "install.log");
+}
+
+// An upgrade's log names what the older version installed and the new one does not, so that the
+// uninstaller removes both; a file of both versions is named once.
+TEST_F(InstallationTest, UpgradeLogKeepsTheOlderVersionsFiles) {
+  const std::string destDir = dirName + "\\";
+  WriteAll(destDir + "install.log", "*** Install started: 1/1/1999 1:00:00 PM\r\nAppName: Wendrix\r\nCopy: " + destDir +
+                                        "Wendrix.exe\r\nCopy: " + destDir + "old.dll\r\nCopy: " + dirName +
+                                        "\\..\\elsewhere.dll\r\nCreateFile: " + destDir + "old.ini\r\nCopy: " +
+                                        destDir + "SITES.INI\r\n");
+  WriteAll(destDir + "SITES.INI", "[My sites]\r\n");
+  view.answers = {TConfirmAnswer::No};
+  ASSERT_EQ(Install(), TInstallOutcome::Installed);
+  const std::vector<std::string> lines = LogLines(destDir);
+  auto count = [&](const std::string& line) { return std::count(lines.begin(), lines.end(), line); };
+  EXPECT_EQ(count(CopyLine(destDir + "Wendrix.exe")), 1);
+  EXPECT_EQ(count(CopyLine(destDir + "old.dll")), 1);
+  EXPECT_EQ(count(CreateFileLine(destDir + "old.ini")), 1);
+  EXPECT_EQ(count(CopyLine(dirName + "\\..\\elsewhere.dll")), 0);
+  // The user's site list, kept in place, is not the product's.
+  EXPECT_EQ(count(CopyLine(destDir + "SITES.INI")), 0);
+  EXPECT_EQ(lines.back().rfind("*** Install Completed: ", 0), 0u);
 }
 
 // A reinstall finds our own command in place: the handler kept the first time stays.

@@ -29,5 +29,12 @@ TEST(DefaultDestination, ReplacesThePlaceholderWithTheProgramFilesDirectory) {
         << (c.stored ? *c.stored : "<none>") << " + " << c.targetPath;
 }
 
+// An installed version's folder wins; an entry without one (or an empty one) does not.
+TEST(DefaultDestination, InstalledVersionsFolderComesFirst) {
+  EXPECT_EQ(InstalledOrDefault(std::string("D:\\Apps\\Zorbit"), "C:\\Program Files\\Zorbit"), "D:\\Apps\\Zorbit");
+  EXPECT_EQ(InstalledOrDefault(std::nullopt, "C:\\Program Files\\Zorbit"), "C:\\Program Files\\Zorbit");
+  EXPECT_EQ(InstalledOrDefault(std::string(), "C:\\Program Files\\Zorbit"), "C:\\Program Files\\Zorbit");
+}
+
 }  // namespace
 }  // namespace wendrix

@@ -4,18 +4,86 @@
 #include <string>
 
 #include "app/core/setup_config.h"
+#include "wendrix_setup.h"
 
 namespace wendrix {
 namespace {
 
-TEST(SetupConfigTest, EmptyTextGivesTheStoredValues) {
+TEST(SetupConfigTest, EmptyTextGivesTheBuiltInValues) {
   const TSetupControl stored;
   for (const char* text : {"", "\r\n", "; nothing but a comment\n[Setup]\n"}) {
     const TSetupControl read = ReadSetupConfig(text);
     EXPECT_EQ(WriteSetupConfig(read), WriteSetupConfig(stored)) << text;
   }
-  EXPECT_EQ(stored.ProgramName, "Wendrix");
-  EXPECT_EQ(stored.RunProgramCaption, "Run Wendrix now");
+  EXPECT_EQ(stored.ProgramName, "");
+  EXPECT_EQ(stored.RunProgramCaption, "");
+}
+
+// A vendor who names only the product gets a setup of that product and of nothing else.
+TEST(SetupConfigTest, BuiltInValuesFollowTheProductAlone) {
+  const TSetupControl s = ReadSetupConfig("[Setup]\nProgramName=Zorbit\n");
+  const struct {
+    const char* key;
+    std::string value;
+    const char* expected;
+  } cases[] = {
+      {"CaptionName", s.CaptionName, "Zorbit"},
+      {"TargetPath", s.TargetPath, "%\\Zorbit"},
+      {"ExeName", s.ExeName, "Zorbit.exe"},
+      {"HelpFile", s.HelpFile, ""},
+      {"Uninstaller", s.Uninstaller, "Uninstall Zorbit.exe"},
+      {"ProgramsFolder", s.ProgramsFolder, "Programs\\Zorbit"},
+      {"UninstallLinkName", s.UninstallLinkName, "Uninstall Zorbit"},
+      {"WhatsNewLinkName", s.WhatsNewLinkName, ""},
+      {"WhatsNewFile", s.WhatsNewFile, ""},
+      {"KeptFile", s.KeptFile, ""},
+      {"ReadmeFile", s.ReadmeFile, ""},
+      {"RunProgramCaption", s.RunProgramCaption, "Run Zorbit now"},
+      {"ProgramVersion", s.ProgramVersion, ""},
+      {"Publisher", s.Publisher, ""},
+      {"PublisherURL", s.PublisherURL, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.value, c.expected) << c.key;
+  EXPECT_TRUE(s.DataFiles.empty());
+  EXPECT_FALSE(s.RegisterExt);
+  EXPECT_FALSE(s.UninstallerInWindows);
+  EXPECT_FALSE(s.ShortcutSendTo);
+  EXPECT_TRUE(s.ShortcutDesktop);
+  EXPECT_TRUE(s.ShortcutStartMenu);
+  EXPECT_EQ(WriteSetupConfig(s).find("Wendrix"), std::string::npos) << WriteSetupConfig(s);
+  EXPECT_EQ(WriteSetupConfig(s).find("wendrix"), std::string::npos) << WriteSetupConfig(s);
+
+  // The version joins the caption; a what's-new file gets a shortcut name; given values stay.
+  const TSetupControl v = ReadSetupConfig(
+      "ProgramName=Zorbit Pro\nProgramVersion=1.1\nWhatsNewFile=news.txt\nUninstaller=unzorbit.exe\n");
+  EXPECT_EQ(v.CaptionName, "Zorbit Pro 1.1");
+  EXPECT_EQ(v.WhatsNewLinkName, "What's New");
+  EXPECT_EQ(v.Uninstaller, "unzorbit.exe");
+  EXPECT_EQ(v.ProgramsFolder, "Programs\\Zorbit Pro");
+  // What is written reads back the same.
+  EXPECT_EQ(WriteSetupConfig(ReadSetupConfig(WriteSetupConfig(v))), WriteSetupConfig(v));
+}
+
+// Our own configuration file holds every value of our product's setup.
+TEST(SetupConfigTest, OurConfigurationGivesOurProduct) {
+  const TSetupControl s = WendrixSetup();
+  EXPECT_EQ(s.ProgramName, "Wendrix");
+  EXPECT_EQ(s.CaptionName, "Wendrix 2.71");
+  EXPECT_EQ(s.TargetPath, "%\\Wendrix");
+  EXPECT_EQ(s.ExeName, "Wendrix.exe");
+  EXPECT_EQ(s.HelpFile, "Wendrix.hlp");
+  EXPECT_EQ(s.Uninstaller, "unwend.exe");
+  EXPECT_TRUE(s.UninstallerInWindows);
+  EXPECT_FALSE(s.Custom);
+  EXPECT_TRUE(s.ShortcutDesktop && s.ShortcutSendTo && s.ShortcutStartMenu && s.RegisterExt);
+  EXPECT_EQ(s.ProgramsFolder, "Programs\\Wendrix");
+  EXPECT_EQ(s.UninstallLinkName, "Uninstall Wendrix");
+  EXPECT_EQ(s.WhatsNewLinkName, "whatsnew");
+  EXPECT_EQ(s.WhatsNewFile, "whatsnew.txt");
+  EXPECT_EQ(s.DataFiles, (std::vector<std::string>{"wendrix.ini", "wendrix.log", "stats.dat", "sites.ini"}));
+  EXPECT_EQ(s.KeptFile, "SITES.INI");
+  EXPECT_EQ(s.ReadmeFile, "readme.txt");
+  EXPECT_EQ(s.RunProgramCaption, "Run Wendrix now");
 }
 
 TEST(SetupConfigTest, ReadsEveryKeyAndLeavesTheRest) {
@@ -52,8 +120,8 @@ TEST(SetupConfigTest, ReadsEveryKeyAndLeavesTheRest) {
   EXPECT_EQ(s.ProgramsFolder, "Programs\\Acme\\Viewer");
   EXPECT_EQ(s.UninstallLinkName, "Remove Acme");
   EXPECT_EQ(s.WhatsNewLinkName, "  news  ");
-  EXPECT_EQ(s.WhatsNewFile, "whatsnew.txt");  // not given
-  EXPECT_EQ(s.HelpFile, "Wendrix.hlp");       // not given
+  EXPECT_EQ(s.WhatsNewFile, "");  // not given
+  EXPECT_EQ(s.HelpFile, "");      // not given
   EXPECT_EQ(s.DataFiles, (std::vector<std::string>{"acme.ini", "logs\\acme.log", "cache.dat"}));
   EXPECT_EQ(s.KeptFile, "PROFILES.INI");
   EXPECT_EQ(s.ReadmeFile, "docs\\readme.txt");
@@ -129,6 +197,7 @@ TEST(SetupConfigTest, FaultsAreNamedWithTheirLine) {
       {"DataFiles=a.ini,,b.ini", "line 1: DataFiles cannot be 'a.ini,,b.ini': an empty name"},
       {"DataFiles=a.ini, ..\\..\\boot.ini", "line 1: DataFiles cannot be 'a.ini, ..\\..\\boot.ini': '..'"},
       {"UninstallLinkName=a/b", "line 1: UninstallLinkName cannot be 'a/b': a character"},
+      {"ProgramName=Acme: Viewer", "line 1: ProgramName cannot be 'Acme: Viewer': a character no file name"},
       {"CaptionName=a\tb", "line 1: CaptionName cannot be 'a\tb': a control character"},
   };
   for (const auto& c : cases) {

@@ -117,7 +117,9 @@ build)
   diff -r "$WORK/product" "$WORK/expanded" >/dev/null && ok "expanded files equal the folder" ||
     fail "expanded files differ: $(diff -rq "$WORK/product" "$WORK/expanded" | head -5)"
   # Files named one by one go in where they stand, before or after a folder's contents.
-  expect_status 0 "files and a folder as operands" -- "$WPAK" setup -c "$WORK/acme.ini" -o "$WORK/Ordered.exe" \
+  # (bin's files go in without the folder's name, so the program is acme.exe there)
+  sed 's/^ExeName = .*/ExeName = acme.exe/' "$WORK/acme.ini" >"$WORK/ordered.ini"
+  expect_status 0 "files and a folder as operands" -- "$WPAK" setup -c "$WORK/ordered.ini" -o "$WORK/Ordered.exe" \
     --stub "$STUB" "$WORK/product/docs/empty.txt" "$WORK/product/unacme.exe" "$WORK/product/bin"
   $RESOURCES "$WORK/Ordered.exe" WPAK DATA "$WORK/ordered.wpk" || fail "no DATA in the ordered setup"
   expect_status 0 "the ordered archive lists" -- "$WPAK" list "$WORK/ordered.wpk"
@@ -127,9 +129,25 @@ build)
   # The configuration: every key, the given values and the stored ones.
   $RESOURCES "$WORK/Acme-Setup.exe" WPAK SETUP "$WORK/setup.ini" || fail "no SETUP"
   for line in 'ProgramName=Acme Viewer' 'ExeName=bin\acme.exe' 'RegisterExt=False' 'ShortcutDesktop=False' \
-    'ShortcutSendTo=True' 'DataFiles=acme.ini' 'ProgramsFolder=Programs\Wendrix' 'RunProgramCaption=Start Acme Viewer'; do
+    'ShortcutSendTo=False' 'DataFiles=acme.ini' 'ProgramsFolder=Programs\Acme Viewer' 'RunProgramCaption=Start Acme Viewer' \
+    'UninstallLinkName=Uninstall Acme Viewer' 'UninstallerInWindows=False'; do
     tr -d '\r' <"$WORK/setup.ini" | grep -qxF -- "$line" && ok "SETUP holds $line" || fail "SETUP lacks $line"
   done
+  ! grep -qE '^(ReadmeFile|WhatsNewFile|Publisher)=' "$WORK/setup.ini" && ok "SETUP leaves out the keys without a value" ||
+    fail "SETUP writes empty keys: $(grep -E '^(ReadmeFile|WhatsNewFile|Publisher)=' "$WORK/setup.ini")"
+  grep -qi wendrix "$WORK/setup.ini" && fail "SETUP names Wendrix: $(grep -i wendrix "$WORK/setup.ini")" ||
+    ok "SETUP names no other product"
+  # Without an uninstaller of the vendor's, ours (of the stub's machine) goes in under the product's name.
+  grep -v '^Uninstaller' "$WORK/acme.ini" >"$WORK/own-uninstaller.ini"
+  rm "$WORK/product/unacme.exe"
+  expect_status 0 "a product without an uninstaller" -- "$WPAK" setup -c "$WORK/own-uninstaller.ini" \
+    -o "$WORK/Own.exe" --stub "$STUB" --uninstaller "$STUB" "$WORK/product"
+  $RESOURCES "$WORK/Own.exe" WPAK DATA "$WORK/own.wpk" || fail "no DATA in the setup with our uninstaller"
+  mkdir -p "$WORK/own"
+  expect_status 0 "its archive expands" -- "$WPAK" extract -C "$WORK/own" "$WORK/own.wpk"
+  cmp -s "$STUB" "$WORK/own/Uninstall Acme Viewer.exe" && ok "the uninstaller goes in as 'Uninstall Acme Viewer.exe'" ||
+    fail "no uninstaller of ours in the archive: $(ls "$WORK/own")"
+  cp "$STUB" "$WORK/product/unacme.exe"
   # The usual tools read the headers; the checksum is the one they compute.
   od=$(objdump_for "$STUB")
   if "$od" -p "$WORK/Acme-Setup.exe" >"$WORK/headers.txt" 2>"$WORK/cmd.err" && "$od" -h "$WORK/Acme-Setup.exe" >>"$WORK/headers.txt"; then
@@ -173,6 +191,25 @@ refused)
   printf '[Setup]\nProgramName=Acme\nIcon=acme.ico\n' >"$WORK/unknown.ini"
   expect_status 1 "an unknown key" -- build "$WORK/unknown.ini" "$STUB"
   expect_error_text "line 3: unknown key 'Icon'" "an unknown key"
+  # What the configuration names must be among the files; the product must have a name.
+  for key in 'ExeName=bin\viewer.exe' 'ReadmeFile=docs\readme.txt' 'WhatsNewFile=news.txt'; do
+    { cat "$WORK/acme.ini"; echo "$key"; } | grep -v "^ExeName = " >"$WORK/missing.ini"
+    [ "${key%%=*}" = ExeName ] || echo 'ExeName = bin\acme.exe' >>"$WORK/missing.ini"
+    expect_status 1 "$key not among the files" -- build "$WORK/missing.ini" "$STUB"
+    expect_error_text "missing.ini: ${key%%=*} ${key#*=} is not among the files to install" "$key not among the files"
+  done
+  grep -v '^ProgramName' "$WORK/acme.ini" >"$WORK/nameless.ini"
+  expect_status 1 "a configuration without ProgramName" -- build "$WORK/nameless.ini" "$STUB"
+  expect_error_text "ProgramName is not given" "a configuration without ProgramName"
+  # Our uninstaller is needed where the vendor brings none: beside the stub, of its machine.
+  grep -v '^Uninstaller' "$WORK/acme.ini" >"$WORK/no-uninstaller.ini"
+  mkdir -p "$WORK/lone" && cp "$STUB" "$WORK/lone/stub.exe"
+  expect_status 1 "no uninstaller beside the stub" -- build "$WORK/no-uninstaller.ini" "$WORK/lone/stub.exe"
+  expect_error_text "is missing (the product's files hold none" "no uninstaller beside the stub"
+  case $(basename "$STUB") in *x64*) other=tiny-x86.exe ;; *) other=tiny-x64.exe ;; esac
+  expect_status 1 "an uninstaller of the other machine" -- "$WPAK" setup -c "$WORK/no-uninstaller.ini" -o "$WORK/out.exe" \
+    --stub "$STUB" --uninstaller "$HERE/../data/pe/$other" "$WORK/product"
+  expect_error_text "the uninstaller is built for" "an uninstaller of the other machine"
   [ ! -e "$WORK/out.exe" ] && ok "nothing written for a bad configuration" || fail "out.exe written anyway"
   # Foreign: the same program with its WPAK type renamed; damaged: cut short, and text.
   python3 - "$STUB" "$WORK/foreign.exe" <<'PY'

@@ -6,10 +6,13 @@
 #include "compress/archive.h"
 #include "compress/exceptions.h"
 #include "compress/run_method.h"
+#include "setup_file.h"
 
 namespace wpak {
 
 std::unique_ptr<wendrix::TStream> OpenArchive(wendrix::TArchiver& archiver, const std::string& path) {
+  // A setup program stands for the archive it carries.
+  if (LooksLikeExecutable(path)) return std::make_unique<wendrix::TMemoryStream>(ReadSetupFile(path).archive);
   return archiver.OpenArchiveFile(path);
 }
 

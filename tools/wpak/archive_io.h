@@ -10,7 +10,9 @@
 
 namespace wpak {
 
-// Opens an archive for reading; raises EFOpenError with the system's reason.
+// Opens an archive for reading, or the archive that a setup program of ours carries; raises
+// EFOpenError with the system's reason, or std::runtime_error for an executable that is no
+// setup of ours.
 std::unique_ptr<wendrix::TStream> OpenArchive(wendrix::TArchiver& archiver, const std::string& path);
 
 // The header's TotalSize of the archive at the stream's position (0 for a stream too short to

@@ -4,14 +4,31 @@
 #include "archive_io.h"
 #include "compress/archive.h"
 #include "compress/exceptions.h"
+#include "setup_file.h"
 #include "wpak.h"
 #include "compress/file_system.h"
 #include "compress/run_method.h"
 
 namespace wpak {
 
+namespace {
+
+int PrintConfiguration(const std::string& setupPath) {
+  try {
+    const SetupContents contents = ReadSetupFile(setupPath);
+    std::fwrite(contents.config.data(), 1, contents.config.size(), stdout);
+    return kExitOk;
+  } catch (const std::exception& e) {
+    PrintError(setupPath, e.what());
+    return kExitDataError;
+  }
+}
+
+}  // namespace
+
 int RunList(const Options& options) {
   const std::string& archivePath = options.operands[0];
+  if (options.showConfig) return PrintConfiguration(archivePath);
   wendrix::TArchiver archiver;
   wendrix::TStringList files;
   int32_t headerTotal = 0;

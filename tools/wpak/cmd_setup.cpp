@@ -32,6 +32,9 @@ constexpr const char* kConfigResource = "SETUP";
 constexpr const char* kHashResource = "HASH";
 constexpr const char* kStub64 = "setup-x64.exe";
 constexpr const char* kStub32 = "setup-x86.exe";
+// The uninstaller built with each stub, shipped beside it.
+constexpr const char* kUninstaller64 = "unwend-x64.exe";
+constexpr const char* kUninstaller32 = "unwend-x86.exe";
 // The smallest setup.
 constexpr const char* kDefaultMethod = "LZM";
 constexpr int64_t kMaxInputFile = 0x7FFFFFFF;
@@ -120,10 +123,39 @@ std::vector<uint8_t> PackFiles(const Options& options, const std::vector<InputFi
   return std::move(out.Bytes());
 }
 
-void WarnIfMissing(const std::vector<InputFile>& files, const std::string& name, const char* key) {
+bool AmongFiles(const std::vector<InputFile>& files, const std::string& name) {
   for (const auto& f : files)
-    if (wendrix::UpperCase(f.storedName) == wendrix::UpperCase(name)) return;
-  std::fprintf(stderr, "wpak: warning: %s %s is not among the files to install\n", key, name.c_str());
+    if (wendrix::UpperCase(f.storedName) == wendrix::UpperCase(name)) return true;
+  return false;
+}
+
+// The setup would end in a program, README or what's-new shortcut that leads nowhere.
+void RequireAmongFiles(const std::vector<InputFile>& files, const std::string& name, const char* key,
+                       const std::string& configPath) {
+  if (!name.empty() && !AmongFiles(files, name))
+    throw SetupFailure{configPath, std::string(key) + " " + name + " is not among the files to install"};
+}
+
+// The product's uninstaller, when the vendor brings none: the one built from the same sources
+// as the stub, for the stub's machine, beside the stub (or --uninstaller).
+InputFile OurUninstaller(const Options& options, const std::string& stubPath, bool stubIs64,
+                         const std::string& name) {
+  const std::string path = !options.uninstallerFile.empty()
+                               ? options.uninstallerFile
+                               : (fs::path(stubPath).parent_path() / (stubIs64 ? kUninstaller64 : kUninstaller32)).string();
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec))
+    throw SetupFailure{path, "the uninstaller to install as " + name +
+                                 " is missing (the product's files hold none; give one with --uninstaller)"};
+  try {
+    const wendrix::pe::TPeImage image(ReadWholeFile(path, "uninstaller"));
+    if (image.Is64() != stubIs64)
+      throw SetupFailure{path, std::string("the uninstaller is built for ") + (image.Is64() ? "x64" : "x86") +
+                                   ", the setup stub for " + (stubIs64 ? "x64" : "x86")};
+  } catch (const wendrix::pe::EBadExecutable& e) {
+    throw SetupFailure{path, std::string("not a usable uninstaller: ") + e.what()};
+  }
+  return InputFile{path, name};
 }
 
 // Written beside the target and renamed over it, so a failure leaves no half-written program.
@@ -152,6 +184,8 @@ void WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes) {
 int BuildSetup(const Options& options) {
   const uint8_t method = MethodNumber(options.methodGiven ? options.method : kDefaultMethod);
   const wendrix::TSetupControl setup = ReadConfig(options.configFile);
+  if (setup.ProgramName.empty())
+    throw SetupFailure{options.configFile, "ProgramName is not given (it names the product)"};
   const std::string stubPath = options.stubFile.empty() ? DefaultStub(options) : options.stubFile;
 
   std::vector<wendrix::pe::TResource> resources;
@@ -167,9 +201,12 @@ int BuildSetup(const Options& options) {
     throw SetupFailure{stubPath, "not a setup stub of ours (it has no WPAK SETUP resource)"};
 
   std::vector<InputFile> files = ProductFiles(options);
+  RequireAmongFiles(files, setup.ExeName, "ExeName", options.configFile);
+  RequireAmongFiles(files, setup.ReadmeFile, "ReadmeFile", options.configFile);
+  RequireAmongFiles(files, setup.WhatsNewFile, "WhatsNewFile", options.configFile);
+  if (!AmongFiles(files, setup.Uninstaller))
+    files.push_back(OurUninstaller(options, stubPath, stub->Is64(), setup.Uninstaller));
   OrderForMethod(method, files);
-  WarnIfMissing(files, setup.ExeName, "ExeName");
-  WarnIfMissing(files, setup.Uninstaller, "Uninstaller");
   int64_t expanded = 0;
   std::vector<uint8_t> archive = PackFiles(options, files, method, expanded);
   const size_t packed = archive.size();

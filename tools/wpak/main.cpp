@@ -17,15 +17,22 @@ const char* const kHelpText =
     "                                       archive files and directories (recursively, in sorted order);\n"
     "                                       names are stored relative to each PATH's parent\n"
     "  list ARCHIVE                         show names, sizes, ratio, method, date, attributes, lock\n"
+    "  list --config SETUP                  show the configuration a setup program carries\n"
     "  extract [-C DIR] ARCHIVE [NAME...]   expand every file, or the NAMEs given (letter case ignored)\n"
     "  test ARCHIVE                         expand every file into nothing and check its checksum\n"
     "  encode -m METHOD                     code standard input to standard output (raw method stream)\n"
     "  decode -m METHOD -n SIZE             expand a raw method stream of SIZE expanded bytes\n"
-    "  setup -c CONFIG -o OUTPUT [--stub FILE] [--x86] [-m METHOD] [--dictionary SIZE] PATH...\n"
+    "  setup -c CONFIG -o OUTPUT [--stub FILE] [--uninstaller FILE] [--x86] [-m METHOD]\n"
+    "        [--dictionary SIZE] PATH...\n"
     "                                       write a setup program: the stub with the files below\n"
     "                                       each directory PATH (names relative to it), each file\n"
     "                                       PATH under its own name, in the order given, and the\n"
     "                                       configuration CONFIG (INI text, [Setup] KEY=VALUE)\n"
+    "  manifest SETUP --url URL -o DIR [--id ID] [--license TEXT] [--description TEXT]\n"
+    "                                       write a winget manifest (version, defaultLocale and\n"
+    "                                       installer files) for SETUP as published at URL\n"
+    "\n"
+    "list, test and extract also take a setup program: they work on the archive it carries.\n"
     "\n"
     "Options:\n"
     "  -m METHOD        NON (stored), RLE, LZH, LH5 or LZM; create uses LH5 unless told\n"
@@ -45,6 +52,10 @@ const char* const kHelpText =
     "  --stub FILE      the setup program to build on (setup; default: setup-x64.exe, or with\n"
     "                   --x86 setup-x86.exe, beside wpak); setup packs with LZM unless told\n"
     "                   otherwise. A signature of the stub is dropped: sign the result.\n"
+    "  --uninstaller FILE\n"
+    "                   the uninstaller that setup adds under the configured name (Uninstaller)\n"
+    "                   when the files hold none (default: unwend-x64.exe, or unwend-x86.exe\n"
+    "                   for a 32-bit stub, beside the stub)\n"
     "  -h, --help       show this text\n"
     "\n"
     "Keys: create locks every file when a key is given; test and extract need it to read\n"
@@ -65,6 +76,7 @@ namespace {
 int Dispatch(const Options& options) {
   if (options.command == "create") return RunCreate(options);
   if (options.command == "setup") return RunSetup(options);
+  if (options.command == "manifest") return RunManifest(options);
   if (options.command == "list") return RunList(options);
   if (options.command == "extract") return RunExtract(options);
   if (options.command == "test") return RunTest(options);

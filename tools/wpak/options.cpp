@@ -18,8 +18,12 @@ constexpr const char* kKeyVariable = "WPAK_KEY";
 // Which options each command takes.
 bool Accepts(const std::string& command, std::string_view option) {
   if (option == "--skip-case-clashes") return command == "create";
-  if (option == "-c" || option == "-o" || option == "--stub" || option == "--x86") return command == "setup";
   if (option == "--dictionary") return command == "create" || command == "setup";
+  if (option == "--config") return command == "list";
+  if (option == "-o") return command == "setup" || command == "manifest";
+  if (option == "--url" || option == "--id" || option == "--license" || option == "--description")
+    return command == "manifest";
+  if (option == "-c" || option == "--stub" || option == "--uninstaller" || option == "--x86") return command == "setup";
   if (option == "--key-file") return command == "create" || command == "extract" || command == "test";
   if (option == "-m") return command == "create" || command == "encode" || command == "decode" || command == "setup";
   if (option == "-C") return command == "extract";
@@ -36,6 +40,8 @@ void CheckOperandCount(const Options& o) {
   if ((c == "encode" || c == "decode") && n != 0) throw UsageError(c + " reads standard input and takes no operands");
   if ((c == "encode" || c == "decode") && !o.methodGiven) throw UsageError(c + " needs -m METHOD");
   if (c == "decode" && o.expandedSize < 0) throw UsageError("decode needs -n EXPANDED_SIZE");
+  if (c == "manifest" && (n != 1 || o.outputFile.empty()))
+    throw UsageError("manifest needs one setup program and -o DIR");
   if (c == "setup" && (o.configFile.empty() || o.outputFile.empty() || n < 1))
     throw UsageError("setup needs -c CONFIG, -o OUTPUT and at least one directory");
 }
@@ -111,6 +117,10 @@ Options ParseCommandLine(int argc, char** argv) {
       o.x86 = true;
       continue;
     }
+    if (arg == "--config") {
+      o.showConfig = true;
+      continue;
+    }
     if (i + 1 >= argc) throw UsageError("option " + arg + " needs a value");
     const std::string value = argv[++i];
     if (arg == "-m") {
@@ -131,10 +141,21 @@ Options ParseCommandLine(int argc, char** argv) {
       o.outputFile = value;
     } else if (arg == "--stub") {
       o.stubFile = value;
+    } else if (arg == "--uninstaller") {
+      o.uninstallerFile = value;
+    } else if (arg == "--url") {
+      o.manifestUrl = value;
+    } else if (arg == "--id") {
+      o.manifestId = value;
+    } else if (arg == "--license") {
+      o.manifestLicense = value;
+    } else if (arg == "--description") {
+      o.manifestDescription = value;
     }
   }
   if (o.command != "create" && o.command != "list" && o.command != "extract" && o.command != "test" &&
-      o.command != "encode" && o.command != "decode" && o.command != "setup")
+      o.command != "encode" && o.command != "decode" && o.command != "setup" &&
+      o.command != "manifest")
     throw UsageError("unknown command '" + o.command + "'");
   CheckOperandCount(o);
   return o;

@@ -35,6 +35,12 @@ struct Options {
   std::string configFile;        // setup -c
   std::string outputFile;        // setup -o
   std::string stubFile;          // setup --stub
+  std::string uninstallerFile;   // setup --uninstaller
+  bool showConfig = false;       // list --config
+  std::string manifestUrl;       // manifest --url
+  std::string manifestId;        // manifest --id
+  std::string manifestLicense;   // manifest --license
+  std::string manifestDescription;  // manifest --description
   bool x86 = false;              // setup --x86
   int64_t dictionary = 0;        // --dictionary (LZM; 0: the default)
   std::string programPath;       // argv[0], to find the stubs beside wpak
@@ -63,6 +69,7 @@ int RunTest(const Options& options);
 int RunEncode(const Options& options);
 int RunDecode(const Options& options);
 int RunSetup(const Options& options);
+int RunManifest(const Options& options);
 
 // "wpak: " + the parts joined by ": ", on standard error.
 void PrintError(const std::string& where, const std::string& message);

@@ -11,4 +11,8 @@ std::string DefaultDestination(const std::string& programFilesDir, const std::st
   return programFilesDir + targetPath.substr(1);
 }
 
+std::string InstalledOrDefault(const std::optional<std::string>& installed, std::string defaultDestination) {
+  return installed && !installed->empty() ? *installed : defaultDestination;
+}
+
 }  // namespace wendrix

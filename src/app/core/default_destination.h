@@ -16,4 +16,8 @@ std::string ProgramFilesDirOr(const std::optional<std::string>& stored);
 // `targetPath` gives the directory itself.
 std::string DefaultDestination(const std::string& programFilesDir, const std::string& targetPath);
 
+// The folder of an installed version of the product (its uninstall entry's InstallLocation)
+// when there is one, for an upgrade goes where the product is; else the default destination.
+std::string InstalledOrDefault(const std::optional<std::string>& installed, std::string defaultDestination);
+
 }  // namespace wendrix

@@ -102,6 +102,13 @@ void TInstallJournal::WriteRegistryString(TRegistryRoot root, const std::string&
   machine_.WriteRegistryString(root, key, name, value, createKey);
 }
 
+void TInstallJournal::WriteRegistryDword(TRegistryRoot root, const std::string& key, const std::string& name,
+                                         uint32_t value) {
+  RecordKeys(root, key);
+  RecordValue(root, key, name);
+  machine_.WriteRegistryDword(root, key, name, value);
+}
+
 bool TInstallJournal::RestoreRegistryValue(TRegistryRoot root, const std::string& key, const std::string& name,
                                            const TRegistryValue& value) {
   RecordValue(root, key, name);

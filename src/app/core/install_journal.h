@@ -56,6 +56,7 @@ class TInstallJournal final : public TInstallSystem {
   std::optional<uint64_t> FreeSpace(const std::string& folder) override { return machine_.FreeSpace(folder); }
   std::optional<std::string> StoredPayloadHash() override { return machine_.StoredPayloadHash(); }
   std::string DateTimeText() override { return machine_.DateTimeText(); }
+  std::string DateStamp() override { return machine_.DateStamp(); }
   bool RegistryKeyExists(TRegistryRoot root, const std::string& key) override {
     return machine_.RegistryKeyExists(root, key);
   }
@@ -65,6 +66,8 @@ class TInstallJournal final : public TInstallSystem {
   }
   void WriteRegistryString(TRegistryRoot root, const std::string& key, const std::string& name,
                            const std::string& value, bool createKey) override;
+  void WriteRegistryDword(TRegistryRoot root, const std::string& key, const std::string& name,
+                          uint32_t value) override;
   std::optional<TRegistryValue> ReadRegistryValue(TRegistryRoot root, const std::string& key,
                                                   const std::string& name) override {
     return machine_.ReadRegistryValue(root, key, name);

@@ -8,6 +8,9 @@ inline constexpr char kAppPathsKey[] = "Software\\Microsoft\\Windows\\CurrentVer
 inline constexpr char kFtpIconKey[] = "ftp\\DefaultIcon";
 inline constexpr char kFtpCommandKey[] = "ftp\\shell\\open\\command";
 inline constexpr char kUninstallStringValue[] = "UninstallString";
+inline constexpr char kQuietUninstallStringValue[] = "QuietUninstallString";
+// The destination, where an upgrade of the product installs again.
+inline constexpr char kInstallLocationValue[] = "InstallLocation";
 // Where the ftp handler found before ours is kept, in our uninstall key, for the uninstaller.
 inline constexpr char kPreviousFtpCommandValue[] = "PreviousFtpCommand";
 

@@ -4,6 +4,8 @@
 
 #include "app/core/install_journal.h"
 #include "app/core/install_log_lines.h"
+#include "app/core/previous_install.h"
+#include "compress/archive.h"
 #include "compress/exceptions.h"
 #include "shell/core/path_text.h"
 
@@ -48,7 +50,10 @@ TInstallOutcome TInstallation::Run(const std::string& dirName, bool backupFiles)
 
   CheckPayload();
   CheckFreeSpace(dirName);
-  earlierLogLines_ = ReadEarlierLog(destDir_ + kInstallLogName);
+  // An older version's log is read before the new one replaces it.
+  earlierLogLines_ = ReadLogLines(destDir_ + kInstallLogName);
+  carriedLines_ = CarriedLogLines(earlierLogLines_, setup_.ProgramName, destDir_);
+  logged_.clear();
 
   journal_->Begin();
   bool installed = false;
@@ -86,6 +91,10 @@ bool TInstallation::Install(const std::string& dirName) {
     std::unique_ptr<TStream> archive = system_.OpenArchive(Comp);
     Comp.ListArchiveFiles(archive.get(), &archiveFiles_);
   }
+  installedBytes_ = 0;
+  for (int i = 0; i < archiveFiles_.Count(); ++i)
+    if (const auto* info = dynamic_cast<const TCompressedFileInfo*>(archiveFiles_.Objects(i)))
+      installedBytes_ += info->ExpandedSize;
   DropKeptFiles();
 
   view_.ProcessMessages();
@@ -103,6 +112,10 @@ bool TInstallation::Install(const std::string& dirName) {
   if (view_.CancelRequested()) return false;
 
   for (const std::string& line : DataFileLines(destDir_, dataFiles)) Log(line);
+  // The user's own copy of the kept file stays the user's, whatever the older log said.
+  const std::string keptLine = setup_.KeptFile.empty() ? std::string() : UpperCase(CopyLine(destDir_ + setup_.KeptFile));
+  for (const std::string& line : carriedLines_)
+    if (!logged_.count(UpperCase(line)) && UpperCase(line) != keptLine) Log(line);
   Log(InstallCompletedLine(system_.DateTimeText()));
   log.Close();
   view_.HideCopyDialog();
@@ -143,8 +156,8 @@ void TInstallation::CompCheckFile(std::string& filepath, TCProcessMode /*mode*/)
   }
   const std::string name = ExtractFileName(filepath);
   view_.SetFileName(name);
-  if (SameText(name, setup_.Uninstaller)) {
-    // The uninstaller lives in the Windows directory, where its registrations point.
+  if (setup_.UninstallerInWindows && SameText(name, setup_.Uninstaller)) {
+    // This uninstaller lives in the Windows directory, where its registrations point.
     filepath = windowsDir_ + name;
     PrepareTarget(filepath);
   } else {
@@ -171,6 +184,10 @@ void TInstallation::PrepareTarget(const std::string& path) {
   }
 }
 
+std::string TInstallation::UninstallerPath(const std::string& destDir) const {
+  return (setup_.UninstallerInWindows ? windowsDir_ : destDir) + setup_.Uninstaller;
+}
+
 void TInstallation::CompShowProgress(int32_t& percentageDone) {
   view_.SetProgress(percentageDone);
   view_.ProcessMessages();
@@ -183,6 +200,7 @@ void TInstallation::CompShowProgress(int32_t& percentageDone) {
 void TInstallation::Log(const std::string& line) {
   if (!log_) throw EInOutError("Could not write the install log: it is not open");
   log_->WriteLine(line);
+  logged_.insert(UpperCase(line));
 }
 
 }  // namespace wendrix

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,8 @@ class TInstallSystem {
   virtual std::optional<std::string> StoredPayloadHash() = 0;
   // The user's short date, a blank and the long time, for the current local time.
   virtual std::string DateTimeText() = 0;
+  // Today's local date as YYYYMMDD.
+  virtual std::string DateStamp() = 0;
   virtual bool RegistryKeyExists(TRegistryRoot root, const std::string& key) = 0;
   // nullopt when the key or the string value is missing ("" names the default value).
   virtual std::optional<std::string> ReadRegistryString(TRegistryRoot root, const std::string& key,
@@ -104,6 +107,9 @@ class TInstallSystem {
   virtual bool DeleteRegistryValue(TRegistryRoot root, const std::string& key, const std::string& name) = 0;
   // Deletes the key when it holds neither values nor subkeys; true when it is gone.
   virtual bool DeleteEmptyRegistryKey(TRegistryRoot root, const std::string& key) = 0;
+  // Writes a DWORD value into a key it creates when missing; raises as WriteRegistryString.
+  virtual void WriteRegistryDword(TRegistryRoot root, const std::string& key, const std::string& name,
+                                  uint32_t value) = 0;
   // Writes the shortcut and returns the full path of its .lnk file. Raises ERegistryException
   // when the shell folder is unknown.
   virtual std::string CreateShortcut(const TShortcut& shortcut) = 0;
@@ -114,9 +120,6 @@ class TInstallSystem {
 enum class TInstallOutcome { Installed, Cancelled };
 
 class TInstallJournal;
-
-// The lines of an install log already on disk (none when there is none).
-std::vector<std::string> ReadEarlierLog(const std::string& path);
 
 // The setup's own payload does not match the hash stored with it: a broken download.
 class ESetupDamaged : public Exception {
@@ -179,6 +182,9 @@ class TInstallation {
   void CreateShortcuts(const std::string& destDir);
 
   const std::string& DestDir() const { return destDir_; }
+  // Where the uninstaller is installed: the destination (destDir ends with a backslash), or the
+  // Windows directory for a configuration that keeps it there.
+  std::string UninstallerPath(const std::string& destDir) const;
 
   TArchiver Comp;
 
@@ -190,6 +196,7 @@ class TInstallation {
   std::vector<std::string> DataFilesToLog();
   void KeepPreviousFtpCommand(const std::string& uninstallKey);
   void WriteExistingClassesKey(const std::string& key, const std::string& value);
+  void WriteUninstallDetails(const std::string& uninstallKey, const std::string& destDir);
   void Log(const std::string& line);
 
   const TSetupControl& setup_;
@@ -201,9 +208,12 @@ class TInstallation {
   std::string destDir_;
   TInstallLog* log_ = nullptr;  // open while Run runs
   std::string currentPath_;     // the file the engine is writing
+  int64_t installedBytes_ = 0;  // the archive's files, expanded
+  std::set<std::string> logged_;  // the log's lines so far, in capitals
   bool stoppedInFile_ = false;  // the progress handler told the engine to stop
   bool payloadChecked_ = false;
   std::vector<std::string> earlierLogLines_;  // the destination's install log before this run
+  std::vector<std::string> carriedLines_;     // its lines that stay the product's
   std::vector<std::string> rollbackLeft_;
 };
 

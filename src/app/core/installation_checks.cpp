@@ -99,19 +99,6 @@ void TInstallation::CheckFreeSpace(const std::string& dirName) {
                           SizeText(needed) + ", and " + SizeText(*free) + " are free.");
 }
 
-std::vector<std::string> ReadEarlierLog(const std::string& path) {
-  std::vector<std::string> lines;
-  std::FILE* file = OpenHostFile(HostPath(path), "rb");
-  if (!file) return lines;
-  std::string text(kLongestEarlierLog, '\0');
-  text.resize(std::fread(text.data(), 1, text.size(), file));
-  std::fclose(file);
-  size_t from = 0;
-  for (size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
-    lines.push_back(text.substr(from, end > from && text[end - 1] == '\r' ? end - from - 1 : end - from));
-  return lines;
-}
-
 // A data file that is in the destination before the installation is the user's, and the
 // uninstaller must keep it: it is logged only when the earlier installation's log names it
 // (then an earlier run of ours made it, or the product did).

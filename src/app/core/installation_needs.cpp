@@ -41,8 +41,7 @@ TDestinationNeeds TInstallation::DestinationNeeds() {
   longest.File(kInstallLogName);
   for (const std::string& name : setup_.DataFiles) longest.File(name);
   for (int i = 0; i < names.Count(); ++i) {
-    // The uninstaller goes to the Windows directory.
-    if (SameText(names[i], setup_.Uninstaller)) continue;
+    if (setup_.UninstallerInWindows && SameText(names[i], setup_.Uninstaller)) continue;
     longest.File(names[i]);
     longest.File(Cat({kBackupFolder, names[i]}));
   }

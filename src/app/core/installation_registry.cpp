@@ -1,4 +1,6 @@
 // The registry step: the uninstall entry, the App Paths entry and, when asked, the ftp handler.
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 
 #include "app/core/install_log_lines.h"
@@ -19,8 +21,9 @@ void TInstallation::WriteRegistryEntries(const std::string& destDir) {
   const std::string program = destDir + setup_.ExeName;
   system_.WriteRegistryString(TRegistryRoot::LocalMachine, uninstallKey, "DisplayName", setup_.ProgramName, true);
   system_.WriteRegistryString(TRegistryRoot::LocalMachine, uninstallKey, kUninstallStringValue,
-                              Quoted(windowsDir_ + setup_.Uninstaller) + " " + Quoted(destDir + kInstallLogName),
+                              Quoted(UninstallerPath(destDir)) + " " + Quoted(destDir + kInstallLogName),
                               true);
+  WriteUninstallDetails(uninstallKey, destDir);
 
   const std::string appPathsKey = kAppPathsKey + setup_.ExeName;
   system_.WriteRegistryString(TRegistryRoot::LocalMachine, appPathsKey, "", program, true);
@@ -38,6 +41,29 @@ void TInstallation::WriteRegistryEntries(const std::string& destDir) {
     lastKey = kFtpCommandKey;
   }
   Log(RegKeyLine(lastKey));
+}
+
+// What the software list shows of the product, and what fleet tools match a package by.
+void TInstallation::WriteUninstallDetails(const std::string& uninstallKey, const std::string& destDir) {
+  auto text = [&](const char* name, const std::string& value) {
+    if (!value.empty()) system_.WriteRegistryString(TRegistryRoot::LocalMachine, uninstallKey, name, value, true);
+  };
+  auto number = [&](const char* name, uint32_t value) {
+    system_.WriteRegistryDword(TRegistryRoot::LocalMachine, uninstallKey, name, value);
+  };
+  text(kQuietUninstallStringValue,
+       Quoted(UninstallerPath(destDir)) + " /S " + Quoted(destDir + kInstallLogName));
+  text("DisplayVersion", setup_.ProgramVersion);
+  text("Publisher", setup_.Publisher);
+  text("URLInfoAbout", setup_.PublisherURL);
+  text(kInstallLocationValue, destDir.substr(0, destDir.empty() ? 0 : destDir.size() - 1));
+  text("DisplayIcon", destDir + setup_.ExeName);
+  text("InstallDate", system_.DateStamp());
+  constexpr int64_t kKilobyte = 1024;
+  const int64_t kilobytes = (installedBytes_ + kKilobyte - 1) / kKilobyte;
+  number("EstimatedSize", static_cast<uint32_t>(std::min<int64_t>(kilobytes, UINT32_MAX)));
+  number("NoModify", 1);
+  number("NoRepair", 1);
 }
 
 // The first installation keeps the handler it replaces; a reinstall must not keep its own.

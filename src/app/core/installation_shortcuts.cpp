@@ -1,5 +1,5 @@
 // The shortcut step: after one question, the SendTo and Desktop shortcuts and the
-// Programs-menu folder with the program, the what's-new text and the uninstaller.
+// Programs-menu folder with the program, the what's-new text (when there is one) and the uninstaller.
 #include "app/core/install_log_lines.h"
 #include "app/core/installation.h"
 
@@ -21,11 +21,13 @@ void TInstallation::CreateShortcuts(const std::string& destDir) {
   if (setup_.ShortcutDesktop) create("Desktop");
   if (setup_.ShortcutStartMenu) {
     create(setup_.ProgramsFolder);
-    shortcut.Description = setup_.WhatsNewLinkName;
-    shortcut.FileName = destDir + setup_.WhatsNewFile;
-    create(setup_.ProgramsFolder);
+    if (!setup_.WhatsNewFile.empty()) {
+      shortcut.Description = setup_.WhatsNewLinkName;
+      shortcut.FileName = destDir + setup_.WhatsNewFile;
+      create(setup_.ProgramsFolder);
+    }
     shortcut.Description = setup_.UninstallLinkName;
-    shortcut.FileName = windowsDir_ + setup_.Uninstaller;
+    shortcut.FileName = UninstallerPath(destDir);
     shortcut.Arguments = destDir + kInstallLogName;
     create(setup_.ProgramsFolder);
   }

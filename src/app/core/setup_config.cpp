@@ -1,6 +1,7 @@
 #include "app/core/setup_config.h"
 
 #include <map>
+#include <utility>
 #include <vector>
 #include "win32/core/text_encoding.h"
 
@@ -32,11 +33,15 @@ struct TKey {
 const std::vector<TKey>& Keys() {
   static const std::vector<TKey> keys = {
       TEXT_KEY(ProgramName, Name),
+      TEXT_KEY(ProgramVersion, Text),
+      TEXT_KEY(Publisher, Text),
+      TEXT_KEY(PublisherURL, Text),
       TEXT_KEY(CaptionName, Text),
       TEXT_KEY(TargetPath, Text),
       TEXT_KEY(ExeName, RelativePath),
       TEXT_KEY(HelpFile, RelativePath),
       TEXT_KEY(Uninstaller, FileName),
+      BOOL_KEY(UninstallerInWindows),
       BOOL_KEY(Custom),
       BOOL_KEY(ShortcutDesktop),
       BOOL_KEY(ShortcutSendTo),
@@ -141,7 +146,7 @@ class TConfigReader {
       if (end == std::string_view::npos) break;
       pos = end + 1;
     }
-    return setup_;
+    return CompleteSetupControl(std::move(setup_));
   }
 
  private:
@@ -175,6 +180,12 @@ class TConfigReader {
   void Set(const TKey& key, std::string_view value, int number) {
     const std::string what = std::string(key.name) + " cannot be '" + std::string(value) + "': ";
     std::string fault;
+    // An empty value is the key's built-in one: none, or what follows from ProgramName.
+    if (value.empty() && key.kind != TValueKind::Name && key.kind != TValueKind::Boolean) {
+      if (key.list) (setup_.*key.list).clear();
+      else setup_.*key.text = std::string();
+      return;
+    }
     switch (key.kind) {
       case TValueKind::Boolean:
         if (!ParseBoolean(value, setup_.*key.flag))
@@ -194,6 +205,9 @@ class TConfigReader {
         if (value.empty()) fault = "an empty name";
         else if (value.find('\\') != std::string_view::npos || HasControlCharacter(value))
           fault = "a backslash or control character";
+        // It also names the product's folders and files when these are not given.
+        else if (!FileNameFault(value).empty())
+          fault = FileNameFault(value);
         break;
       case TValueKind::FileName:
         fault = FileNameFault(value);
@@ -225,6 +239,23 @@ std::string Quoted(const std::string& value) {
 
 }  // namespace
 
+TSetupControl CompleteSetupControl(TSetupControl setup) {
+  const std::string& name = setup.ProgramName;
+  if (name.empty()) return setup;
+  auto orDefault = [](std::string& value, const std::string& fallback) {
+    if (value.empty()) value = fallback;
+  };
+  orDefault(setup.CaptionName, setup.ProgramVersion.empty() ? name : name + " " + setup.ProgramVersion);
+  orDefault(setup.TargetPath, "%\\" + name);
+  orDefault(setup.ExeName, name + ".exe");
+  orDefault(setup.Uninstaller, "Uninstall " + name + ".exe");
+  orDefault(setup.ProgramsFolder, "Programs\\" + name);
+  orDefault(setup.UninstallLinkName, "Uninstall " + name);
+  if (!setup.WhatsNewFile.empty()) orDefault(setup.WhatsNewLinkName, "What's New");
+  orDefault(setup.RunProgramCaption, "Run " + name + " now");
+  return setup;
+}
+
 TSetupControl ReadSetupConfig(std::string_view text) { return TConfigReader().Read(text); }
 
 std::string WriteSetupConfig(const TSetupControl& setup) {
@@ -238,7 +269,8 @@ std::string WriteSetupConfig(const TSetupControl& setup) {
     } else {
       value = Quoted(setup.*key.text);
     }
-    out += std::string(key.name) + "=" + value + "\r\n";
+    // An empty value is the built-in one: left out, the text says only what the product sets.
+    if (!value.empty()) out += std::string(key.name) + "=" + value + "\r\n";
   }
   return out;
 }

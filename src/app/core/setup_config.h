@@ -25,12 +25,20 @@ class ESetupConfigError : public Exception {
   using Exception::Exception;
 };
 
-// The configuration the text gives, every key not given at its stored value. A byte-order mark
+// The configuration the text gives, every key not given at its built-in value (which names no
+// product) or, where it follows from the product's name, completed by CompleteSetupControl. A byte-order mark
 // and CR LF line ends are accepted. Raises ESetupConfigError naming the line and the key for an
 // unknown key or section, a key given twice, a line without "=", or a value that is not allowed.
 TSetupControl ReadSetupConfig(std::string_view text);
 
-// Every key with its value, in declaration order, as ReadSetupConfig reads it back.
+// The values that follow from the product's name, filled in where left empty: the caption,
+// the destination, the program, the uninstaller and its shortcut, the Programs-menu folder, the
+// finish page's caption (and the what's-new shortcut's name when a what's-new file is given).
+// Nothing is filled in while ProgramName is empty.
+TSetupControl CompleteSetupControl(TSetupControl setup);
+
+// Every key with its value, in declaration order, as ReadSetupConfig reads it back; keys whose
+// value is empty (the built-in "none") are left out.
 std::string WriteSetupConfig(const TSetupControl& setup);
 
 }  // namespace wendrix

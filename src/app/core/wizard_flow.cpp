@@ -85,7 +85,7 @@ void TWizardFlow::LeaveDestination() {
 // run whatever "C:\Program.exe" or a planted notepad.exe happens to be found first.
 void TWizardFlow::Finish() {
   if (window_.RunProgramChecked()) window_.StartProgram(destDir_ + settings_.ExeName, "");
-  if (window_.ReadmeChecked())
+  if (!settings_.ReadmeFile.empty() && window_.ReadmeChecked())
     window_.StartProgram(settings_.WindowsDir + kNotepadFile, "\"" + destDir_ + settings_.ReadmeFile + "\"");
   window_.Terminate();
 }

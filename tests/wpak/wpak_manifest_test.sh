@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# wpak on setup programs: list, test and extract work on the archive a setup carries, list
+# --config prints its configuration, and manifest writes a winget manifest that a YAML parser
+# reads back with every required field, the file's hash and the stub's architecture.
+# Usage: wpak_manifest_test.sh WPAK WORKDIR STUB
+set -uo pipefail
+export LC_ALL=C
+WPAK=$1
+STUB=$3
+WORK=$2/manifest-$(basename "$STUB" .exe)
+failures=0
+
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+ok() { echo "ok: $*"; }
+
+expect_status() {
+  local want=$1 what=$2
+  shift 3
+  "$@" >"$WORK/cmd.out" 2>"$WORK/cmd.err"
+  local got=$?
+  if [ "$got" -ne "$want" ]; then
+    fail "$what: exit status $got, wanted $want; stderr: $(head -c 400 "$WORK/cmd.err")"
+    return 1
+  fi
+  ok "$what (exit $got)"
+}
+
+expect_error_text() {
+  if grep -qF -- "$1" "$WORK/cmd.err"; then ok "$2 says: $1"; else fail "$2: stderr lacks '$1': $(head -c 400 "$WORK/cmd.err")"; fi
+}
+
+case $(basename "$STUB") in *x64*) ARCH=x64 ;; *) ARCH=x86 ;; esac
+
+rm -rf "$WORK" && mkdir -p "$WORK/product/docs"
+head -c 30000 /dev/urandom >"$WORK/product/zorbit.exe"
+echo "read me" >"$WORK/product/docs/readme.txt"
+cat >"$WORK/zorbit.ini" <<'INI'
+[Setup]
+ProgramName = Zorbit
+ProgramVersion = 1.1
+Publisher = Zorbit Works
+PublisherURL = https://zorbit.example/
+ExeName = zorbit.exe
+ReadmeFile = docs\readme.txt
+INI
+expect_status 0 "a setup of the product" -- "$WPAK" setup -c "$WORK/zorbit.ini" -o "$WORK/Zorbit-Setup.exe" \
+  --stub "$STUB" --uninstaller "$STUB" "$WORK/product"
+
+# The archive inside the setup program.
+expect_status 0 "list reads the setup program" -- "$WPAK" list "$WORK/Zorbit-Setup.exe"
+for name in 'zorbit.exe' 'docs\readme.txt' 'Uninstall Zorbit.exe'; do
+  grep -qF " $name" "$WORK/cmd.out" && ok "listed: $name" || fail "not listed: $name ($(cat "$WORK/cmd.out"))"
+done
+expect_status 0 "test reads the setup program" -- "$WPAK" test "$WORK/Zorbit-Setup.exe"
+expect_status 0 "extract reads the setup program" -- "$WPAK" extract -C "$WORK/out" "$WORK/Zorbit-Setup.exe"
+cmp -s "$WORK/product/zorbit.exe" "$WORK/out/zorbit.exe" && cmp -s "$STUB" "$WORK/out/Uninstall Zorbit.exe" &&
+  ok "extracted files equal the product's and the uninstaller" || fail "extracted files differ: $(ls -R "$WORK/out")"
+expect_status 0 "list --config" -- "$WPAK" list --config "$WORK/Zorbit-Setup.exe"
+for line in 'ProgramName=Zorbit' 'ProgramVersion=1.1' 'Uninstaller=Uninstall Zorbit.exe' 'ProgramsFolder=Programs\Zorbit'; do
+  tr -d '\r' <"$WORK/cmd.out" | grep -qxF -- "$line" && ok "configuration holds $line" || fail "configuration lacks $line"
+done
+expect_status 1 "list --config on an archive" -- "$WPAK" list --config "$WORK/out/docs/readme.txt"
+head -c 2000 "$WORK/Zorbit-Setup.exe" >"$WORK/cut.exe"
+expect_status 1 "list on a setup cut short" -- "$WPAK" list "$WORK/cut.exe"
+expect_error_text "not a usable executable" "list on a setup cut short"
+
+# The manifest, read back by a YAML parser.
+expect_status 0 "manifest" -- "$WPAK" manifest "$WORK/Zorbit-Setup.exe" --url "https://dl.zorbit.example/Zorbit-Setup.exe" \
+  -o "$WORK/manifest" --license "Proprietary" --description "Zorbit's viewer: maps & more"
+python3 - "$WORK/manifest" "$WORK/Zorbit-Setup.exe" "$ARCH" <<'PY' || failures=$((failures + 1))
+import hashlib, os, sys, yaml
+folder, setup, arch = sys.argv[1:]
+ident = "ZorbitWorks.Zorbit"
+files = sorted(os.listdir(folder))
+want = sorted([ident + ".yaml", ident + ".installer.yaml", ident + ".locale.en-US.yaml"])
+assert files == want, files
+load = lambda name: yaml.safe_load(open(os.path.join(folder, name), encoding="utf-8"))
+version, installer, locale = load(ident + ".yaml"), load(ident + ".installer.yaml"), load(ident + ".locale.en-US.yaml")
+for doc, kind in ((version, "version"), (installer, "installer"), (locale, "defaultLocale")):
+    assert doc["PackageIdentifier"] == ident and doc["PackageVersion"] == "1.1", doc
+    assert doc["ManifestType"] == kind and doc["ManifestVersion"] == "1.6.0", doc
+assert version["DefaultLocale"] == "en-US"
+assert locale["PackageLocale"] == "en-US" and locale["Publisher"] == "Zorbit Works"
+assert locale["PackageName"] == "Zorbit" and locale["License"] == "Proprietary"
+assert locale["ShortDescription"] == "Zorbit's viewer: maps & more", locale["ShortDescription"]
+assert locale["PublisherUrl"] == "https://zorbit.example/"
+assert installer["InstallerType"] == "exe" and installer["Scope"] == "machine"
+assert installer["InstallerSwitches"] == {"Silent": "/S", "SilentWithProgress": "/S",
+                                          "InstallLocation": "/D=<INSTALLPATH>"}, installer["InstallerSwitches"]
+assert installer["ProductCode"] == "Zorbit" and installer["UpgradeBehavior"] == "install"
+assert installer["AppsAndFeaturesEntries"] == [{"DisplayName": "Zorbit", "Publisher": "Zorbit Works",
+                                                "DisplayVersion": "1.1", "ProductCode": "Zorbit"}]
+codes = {c["InstallerReturnCode"]: c["ReturnResponse"] for c in installer["ExpectedReturnCodes"]}
+assert codes == {1: "contactSupport", 2: "invalidParameter"}, codes
+[entry] = installer["Installers"]
+assert entry["Architecture"] == arch, entry
+assert entry["InstallerUrl"] == "https://dl.zorbit.example/Zorbit-Setup.exe"
+digest = hashlib.sha256(open(setup, "rb").read()).hexdigest()
+assert str(entry["InstallerSha256"]).lower() == digest, (entry["InstallerSha256"], digest)
+print("ok: the manifest parses with every required field, the hash and the architecture")
+PY
+
+# Values the manifest requires, named when missing or unusable.
+manifest() { "$WPAK" manifest "$1" --url https://dl.example/z.exe -o "$WORK/m2" --license MIT "${@:2}"; }
+expect_status 1 "no license" -- "$WPAK" manifest "$WORK/Zorbit-Setup.exe" --url https://dl.example/z.exe -o "$WORK/m2"
+expect_error_text "License is required" "no license"
+expect_status 1 "no url" -- "$WPAK" manifest "$WORK/Zorbit-Setup.exe" -o "$WORK/m2" --license MIT
+expect_error_text "InstallerUrl is required" "no url"
+expect_status 1 "an ftp url" -- "$WPAK" manifest "$WORK/Zorbit-Setup.exe" --url ftp://x/y -o "$WORK/m2" --license MIT
+expect_error_text "InstallerUrl cannot be 'ftp://x/y'" "an ftp url"
+expect_status 1 "a bad id" -- manifest "$WORK/Zorbit-Setup.exe" --id "Zorbit"
+expect_error_text "PackageIdentifier cannot be 'Zorbit'" "a bad id"
+for key in ProgramVersion Publisher; do
+  grep -v "^$key" "$WORK/zorbit.ini" >"$WORK/no-$key.ini"
+  expect_status 0 "a setup without $key" -- "$WPAK" setup -c "$WORK/no-$key.ini" -o "$WORK/no-$key.exe" \
+    --stub "$STUB" --uninstaller "$STUB" "$WORK/product"
+  expect_status 1 "manifest without $key" -- manifest "$WORK/no-$key.exe"
+  expect_error_text "the setup's configuration gives no $key" "manifest without $key"
+done
+expect_status 1 "manifest of an archive" -- manifest "$WORK/out/docs/readme.txt"
+expect_status 2 "manifest without -o" -- "$WPAK" manifest "$WORK/Zorbit-Setup.exe" --url https://x/y
+
+echo "$failures failure(s)"
+[ "$failures" -eq 0 ]

@@ -1,0 +1,201 @@
+// manifest: the three files of a multi-file winget manifest (version, default locale and
+// installer) for a setup program of ours as it will be published, so that package managers and
+// the fleet tools built on them can install, upgrade and find the product.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "app/core/install_registry_names.h"
+#include "app/core/setup_config.h"
+#include "setup_file.h"
+#include "sha256.h"
+#include "wpak.h"
+
+namespace wpak {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kManifestVersion = "1.6.0";
+constexpr const char* kLocale = "en-US";
+constexpr const char* kCharactersNotInIds = ".\\/:*?\"<>|";
+
+// A value the manifest cannot be written without, or one it cannot hold.
+struct ManifestFailure {
+  std::string message;
+};
+
+// Every string goes out single-quoted: nothing in it is then read as YAML syntax.
+std::string Quoted(const std::string& value) {
+  std::string out = "'";
+  for (char c : value) out += c == '\'' ? std::string("''") : std::string(1, c);
+  return out + "'";
+}
+
+bool HasControlCharacter(const std::string& s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+  return false;
+}
+
+bool IsWebAddress(const std::string& url) {
+  const std::string lower = [&] {
+    std::string l = url.substr(0, 8);
+    for (char& c : l) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return l;
+  }();
+  const size_t scheme = lower.starts_with("https://") ? 8 : lower.starts_with("http://") ? 7 : 0;
+  return scheme != 0 && url.size() > scheme && !HasControlCharacter(url) && url.find(' ') == std::string::npos;
+}
+
+// Segments of 1 to 32 characters joined by dots, 2 to 8 of them, no blank or character that
+// a file name cannot hold.
+bool IsPackageIdentifier(const std::string& id) {
+  if (id.empty() || id.size() > 128 || HasControlCharacter(id)) return false;
+  int segments = 0;
+  size_t start = 0;
+  while (true) {
+    const size_t dot = id.find('.', start);
+    const std::string segment = id.substr(start, dot == std::string::npos ? dot : dot - start);
+    if (segment.empty() || segment.size() > 32 || segment.find_first_of(" \t\\/:*?\"<>|") != std::string::npos)
+      return false;
+    ++segments;
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+  return segments >= 2 && segments <= 8;
+}
+
+std::string WithoutBlanksAndDots(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ' && c != '\t' && std::string_view(kCharactersNotInIds).find(c) == std::string_view::npos) out += c;
+  return out;
+}
+
+std::string Require(const std::string& value, const char* field, const std::string& where) {
+  if (value.empty()) throw ManifestFailure{field + std::string(" is required and missing: ") + where};
+  if (HasControlCharacter(value)) throw ManifestFailure{field + std::string(" holds a control character")};
+  return value;
+}
+
+struct Manifest {
+  std::string id, version, name, publisher, publisherUrl, license, description;
+  std::string architecture, url, sha256, productCode;
+};
+
+std::string Header(const char* type) {
+  return std::string("# yaml-language-server: $schema=https://aka.ms/winget-manifest.") + type + "." +
+         kManifestVersion + ".schema.json\n\n";
+}
+
+std::string Footer(const char* type) {
+  return std::string("ManifestType: ") + type + "\nManifestVersion: " + kManifestVersion + "\n";
+}
+
+std::string Identity(const Manifest& m) {
+  return "PackageIdentifier: " + Quoted(m.id) + "\nPackageVersion: " + Quoted(m.version) + "\n";
+}
+
+std::string VersionFile(const Manifest& m) {
+  return Header("version") + Identity(m) + "DefaultLocale: " + kLocale + "\n" + Footer("version");
+}
+
+std::string LocaleFile(const Manifest& m) {
+  std::string text = Header("defaultLocale") + Identity(m) + "PackageLocale: " + kLocale + "\n";
+  text += "Publisher: " + Quoted(m.publisher) + "\n";
+  if (!m.publisherUrl.empty()) text += "PublisherUrl: " + Quoted(m.publisherUrl) + "\n";
+  text += "PackageName: " + Quoted(m.name) + "\n";
+  text += "License: " + Quoted(m.license) + "\n";
+  text += "ShortDescription: " + Quoted(m.description) + "\n";
+  return text + Footer("defaultLocale");
+}
+
+std::string InstallerFile(const Manifest& m) {
+  std::string text = Header("installer") + Identity(m);
+  text += "InstallerType: exe\n";
+  text += "Scope: machine\n";  // the setup writes below Program Files and into HKEY_LOCAL_MACHINE
+  text += "InstallerSwitches:\n  Silent: /S\n  SilentWithProgress: /S\n  InstallLocation: /D=<INSTALLPATH>\n";
+  // The setup's exit codes besides 0: 1 the installation failed (its log tells what was done),
+  // 2 a bad command line.
+  text += "ExpectedReturnCodes:\n- InstallerReturnCode: 1\n  ReturnResponse: contactSupport\n"
+          "- InstallerReturnCode: 2\n  ReturnResponse: invalidParameter\n";
+  // A new version installs over the old one, into its folder and its uninstall entry.
+  text += "UpgradeBehavior: install\n";
+  text += "ProductCode: " + Quoted(m.productCode) + "\n";
+  text += "AppsAndFeaturesEntries:\n- DisplayName: " + Quoted(m.name) + "\n  Publisher: " + Quoted(m.publisher) +
+          "\n  DisplayVersion: " + Quoted(m.version) + "\n  ProductCode: " + Quoted(m.productCode) + "\n";
+  text += "Installers:\n- Architecture: " + m.architecture + "\n  InstallerUrl: " + Quoted(m.url) +
+          "\n  InstallerSha256: " + m.sha256 + "\n";
+  return text + Footer("installer");
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+Manifest MakeManifest(const Options& options, const SetupContents& contents) {
+  wendrix::TSetupControl setup;
+  try {
+    setup = wendrix::ReadSetupConfig(contents.config);
+  } catch (const wendrix::ESetupConfigError& e) {
+    throw ManifestFailure{std::string("the setup's configuration is damaged: ") + e.what()};
+  }
+  Manifest m;
+  m.name = Require(setup.ProgramName, "PackageName", "the setup's configuration gives no ProgramName");
+  m.productCode = m.name;  // the uninstall entry's key
+  m.version = Require(setup.ProgramVersion, "PackageVersion", "the setup's configuration gives no ProgramVersion");
+  if (m.version.find_first_of("\\/:*?\"<>|") != std::string::npos)
+    throw ManifestFailure{"PackageVersion cannot be '" + m.version + "': a character a version may not hold"};
+  m.publisher = Require(setup.Publisher, "Publisher", "the setup's configuration gives no Publisher");
+  m.publisherUrl = setup.PublisherURL;
+  if (!m.publisherUrl.empty() && !IsWebAddress(m.publisherUrl))
+    throw ManifestFailure{"PublisherUrl cannot be '" + m.publisherUrl + "' (the configuration's PublisherURL): "
+                          "not an http or https address"};
+  m.license = Require(options.manifestLicense, "License", "give --license TEXT");
+  m.description = options.manifestDescription.empty() ? setup.CaptionName : options.manifestDescription;
+  Require(m.description, "ShortDescription", "give --description TEXT");
+  m.url = Require(options.manifestUrl, "InstallerUrl", "give --url URL");
+  if (!IsWebAddress(m.url)) throw ManifestFailure{"InstallerUrl cannot be '" + m.url + "': not an http or https address"};
+  m.id = options.manifestId.empty() ? WithoutBlanksAndDots(m.publisher) + "." + WithoutBlanksAndDots(m.name)
+                                    : options.manifestId;
+  if (!IsPackageIdentifier(m.id))
+    throw ManifestFailure{"PackageIdentifier cannot be '" + m.id + "': it wants 2 to 8 parts of 1 to 32 characters "
+                          "joined by dots, without blanks or \\ / : * ? \" < > | (give --id Publisher.Product)"};
+  m.architecture = contents.is64 ? "x64" : "x86";
+  return m;
+}
+
+}  // namespace
+
+int RunManifest(const Options& options) {
+  const std::string& setupPath = options.operands[0];
+  try {
+    if (!LooksLikeExecutable(setupPath)) throw std::runtime_error("not a setup program (no executable)");
+    const SetupContents contents = ReadSetupFile(setupPath);
+    Manifest m = MakeManifest(options, contents);
+    m.sha256 = FileSha256(setupPath);
+    for (char& c : m.sha256) c = static_cast<char>(c >= 'a' && c <= 'f' ? c - 'a' + 'A' : c);
+    const fs::path dir(options.outputFile);
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) throw std::runtime_error("cannot create " + dir.string() + ": " + ec.message());
+    WriteText(dir / (m.id + ".yaml"), VersionFile(m));
+    WriteText(dir / (m.id + ".locale." + kLocale + ".yaml"), LocaleFile(m));
+    WriteText(dir / (m.id + ".installer.yaml"), InstallerFile(m));
+    std::printf("%s: %s %s (%s), %s\n", dir.string().c_str(), m.id.c_str(), m.version.c_str(),
+                m.architecture.c_str(), m.sha256.c_str());
+    return kExitOk;
+  } catch (const ManifestFailure& f) {
+    PrintError(setupPath, f.message);
+  } catch (const std::exception& e) {
+    PrintError(setupPath, e.what());
+  }
+  return kExitDataError;
+}
+
+}  // namespace wpak

@@ -1,0 +1,24 @@
+// A setup program of ours read as what it carries: the product's archive (resource WPAK DATA)
+// and its configuration (WPAK SETUP), on any host.
+#pragma once
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace wpak {
+
+// A file that starts like an executable (and so is no archive).
+bool LooksLikeExecutable(const std::string& path);
+
+struct SetupContents {
+  bool is64 = false;
+  std::vector<uint8_t> archive;  // empty when the program carries none
+  std::string config;            // the INI text as stored
+};
+
+// Reads the setup program at path. Raises std::runtime_error for a file that cannot be read,
+// is no usable executable, or is no setup of ours (no WPAK SETUP resource).
+SetupContents ReadSetupFile(const std::string& path);
+
+}  // namespace wpak
