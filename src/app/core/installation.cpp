@@ -51,6 +51,8 @@ TInstallOutcome TInstallation::Run(const std::string& dirName, bool backupFiles)
   } forgetLog{log_};
   Log(InstallStartedLine(system_.DateTimeText()));
   Log(AppNameLine(setup_.ProgramName));
+  // The machine's log keeps its old form; the uninstaller reads the scope from this line.
+  if (Scope() == TInstallScope::User) Log(ScopeLine(kScopeUser));
 
   Comp.SetTargetPath(dirName);
   {
@@ -129,7 +131,7 @@ void TInstallation::CompCheckFile(std::string& filepath, TCProcessMode /*mode*/)
   }
   const std::string name = ExtractFileName(filepath);
   view_.SetFileName(name);
-  if (setup_.UninstallerInWindows && SameText(name, setup_.Uninstaller)) {
+  if (UninstallerGoesToWindows(Scope(), setup_.UninstallerInWindows) && SameText(name, setup_.Uninstaller)) {
     // This uninstaller lives in the Windows directory, where its registrations point.
     filepath = windowsDir_ + name;
   } else {
@@ -139,7 +141,7 @@ void TInstallation::CompCheckFile(std::string& filepath, TCProcessMode /*mode*/)
 }
 
 std::string TInstallation::UninstallerPath(const std::string& destDir) const {
-  return (setup_.UninstallerInWindows ? windowsDir_ : destDir) + setup_.Uninstaller;
+  return (UninstallerGoesToWindows(Scope(), setup_.UninstallerInWindows) ? windowsDir_ : destDir) + setup_.Uninstaller;
 }
 
 void TInstallation::CompShowProgress(int32_t& percentageDone) {

@@ -12,6 +12,7 @@
 #include "app/core/destination_rule.h"
 #include "app/core/install_log.h"
 #include "app/core/install_registry_names.h"
+#include "app/core/install_scope.h"
 #include "app/core/wizard_flow.h"
 #include "app/setup_control.h"
 #include "compress/archiver.h"
@@ -39,8 +40,6 @@ class TInstallView {
   // True once the user has confirmed Cancel: the setup is ending.
   virtual bool CancelRequested() const = 0;
 };
-
-enum class TRegistryRoot { LocalMachine, ClassesRoot };
 
 // One shortcut as the shell link writer takes it.
 struct TShortcut {
@@ -116,6 +115,9 @@ class TInstallation {
   // Where the uninstaller is installed: the destination (destDir ends with a backslash), or the
   // Windows directory for a configuration that keeps it there.
   std::string UninstallerPath(const std::string& destDir) const;
+  // The configuration's scope, which the setup sets to the command line's choice before it
+  // starts.
+  TInstallScope Scope() const { return ResolveScope(setup_.Scope, TScopeSwitch::None); }
 
   TArchiver Comp;
 
