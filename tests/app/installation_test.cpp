@@ -389,7 +389,9 @@ TEST_F(InstallationTest, UpgradeLogKeepsTheOlderVersionsFiles) {
   const std::string destDir = dirName + "\\";
   WriteAll(destDir + "install.log", "*** Install started: 1/1/1999 1:00:00 PM\r\nAppName: Wendrix\r\nCopy: " + destDir +
                                         "Wendrix.exe\r\nCopy: " + destDir + "old.dll\r\nCopy: " + dirName +
-                                        "\\..\\elsewhere.dll\r\nCreateFile: " + destDir + "old.ini\r\n");
+                                        "\\..\\elsewhere.dll\r\nCreateFile: " + destDir + "old.ini\r\nCopy: " +
+                                        destDir + "SITES.INI\r\n");
+  WriteAll(destDir + "SITES.INI", "[My sites]\r\n");
   view.answers = {TConfirmAnswer::No};
   ASSERT_EQ(Install(), TInstallOutcome::Installed);
   const std::vector<std::string> lines = LogLines(destDir);
@@ -398,6 +400,8 @@ TEST_F(InstallationTest, UpgradeLogKeepsTheOlderVersionsFiles) {
   EXPECT_EQ(count(CopyLine(destDir + "old.dll")), 1);
   EXPECT_EQ(count(CreateFileLine(destDir + "old.ini")), 1);
   EXPECT_EQ(count(CopyLine(dirName + "\\..\\elsewhere.dll")), 0);
+  // The user's site list, kept in place, is not the product's.
+  EXPECT_EQ(count(CopyLine(destDir + "SITES.INI")), 0);
   EXPECT_EQ(lines.back().rfind("*** Install Completed: ", 0), 0u);
 }
 

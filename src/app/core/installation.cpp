@@ -81,8 +81,10 @@ TInstallOutcome TInstallation::Run(const std::string& dirName, bool backupFiles)
 
   view_.HideCopyDialog();
   for (const std::string& line : DataFileLines(destDir_, setup_.DataFiles)) Log(line);
+  // The user's own copy of the kept file stays the user's, whatever the older log said.
+  const std::string keptLine = setup_.KeptFile.empty() ? std::string() : UpperCase(CopyLine(destDir_ + setup_.KeptFile));
   for (const std::string& line : carried)
-    if (!logged_.count(UpperCase(line))) Log(line);
+    if (!logged_.count(UpperCase(line)) && UpperCase(line) != keptLine) Log(line);
   Log(InstallCompletedLine(system_.DateTimeText()));
   log.Close();
   return TInstallOutcome::Installed;
