@@ -13,6 +13,7 @@
 #include "app/main_form.h"
 #include "app/scope_elevation.h"
 #include "app/setup_resource.h"
+#include "compress/exceptions.h"
 #include "win32/wide_text.h"
 
 namespace wendrix {
@@ -45,7 +46,7 @@ void CreateDirectories(const std::string& path) {
   CreateDirectoryW(win::Wide(path).c_str(), nullptr);
   const DWORD attributes = GetFileAttributesW(win::Wide(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-    throw std::runtime_error("Unable to create directory " + path);
+    throw Exception("Unable to create directory " + path);
 }
 
 }  // namespace

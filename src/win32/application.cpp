@@ -1,11 +1,11 @@
 #include "win32/application.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "win32/control.h"
 #include "win32/form.h"
 #include "win32/wide_text.h"
+#include "win32/window_error.h"
 
 namespace wendrix::win {
 
@@ -59,12 +59,12 @@ void TApplication::Initialize() {
   wc.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.lpszClassName = kApplicationClass;
-  if (!RegisterClassExW(&wc)) throw std::runtime_error("Unable to register window class");
+  if (!RegisterClassExW(&wc)) throw EWindowError("Unable to register window class");
   handle_ = CreateWindowExW(0, kApplicationClass, Wide(title_).c_str(),
                             WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS,
                             GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
                             nullptr, Instance(), nullptr);
-  if (!handle_) throw std::runtime_error("Unable to create window");
+  if (!handle_) throw EWindowError("Unable to create window");
   ShowWindow(handle_, SW_SHOWNOACTIVATE);
 }
 
@@ -144,7 +144,7 @@ void TApplication::HandleException(const std::exception& error) {
 }
 
 void TApplication::HandleUnknownException() {
-  HandleException(std::runtime_error("Unknown error"));
+  HandleException(EWindowError("Unknown error"));
 }
 
 int TApplication::Dpi() const {

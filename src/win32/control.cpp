@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <set>
-#include <stdexcept>
 
 #include "win32/application.h"
 #include "win32/form.h"
 #include "win32/wide_text.h"
+#include "win32/window_error.h"
 
 namespace wendrix::win {
 
@@ -29,7 +29,7 @@ void RegisterOwnClass(const wchar_t* name, WNDPROC proc) {
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
   wc.lpszClassName = name;
-  if (!RegisterClassExW(&wc)) throw std::runtime_error("Unable to register window class");
+  if (!RegisterClassExW(&wc)) throw EWindowError("Unable to register window class");
   registered.insert(name);
 }
 
@@ -162,7 +162,7 @@ void TWinControl::CreateOwnWindow(const wchar_t* className, const std::string& t
   if (!Enabled()) style |= WS_DISABLED;
   HWND window = CreateWindowExW(exStyle, className, Wide(text).c_str(), style, Left(), Top(), Width(), Height(),
                                 parentWindow, id, GetModuleHandleW(nullptr), this);
-  if (!window) throw std::runtime_error("Unable to create window");
+  if (!window) throw EWindowError("Unable to create window");
   SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
 }
 
@@ -171,7 +171,7 @@ void TWinControl::CreateSystemControl(const wchar_t* systemClass, const std::str
   HWND window = CreateWindowExW(exStyle, systemClass, Wide(text).c_str(), style, Left(), Top(), Width(), Height(),
                                 Parent()->Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)),
                                 GetModuleHandleW(nullptr), nullptr);
-  if (!window) throw std::runtime_error("Unable to create window");
+  if (!window) throw EWindowError("Unable to create window");
   Attach(window);
   systemProc_ = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SystemControlProc)));

@@ -1,12 +1,12 @@
 #include "win32/form.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "win32/application.h"
 #include "win32/control_description.h"
 #include "win32/dialog_units.h"
 #include "win32/std_controls.h"
+#include "win32/window_error.h"
 
 namespace wendrix::win {
 
@@ -181,7 +181,7 @@ void TForm::Close() {
 }
 
 int TForm::ShowModal() {
-  if (modal_ || Visible()) throw std::logic_error("Cannot make a visible window modal");
+  if (modal_ || Visible()) throw EWindowError("Cannot make a visible window modal");
   HWND previous = GetActiveWindow();
   // Stay above the window it was opened from, also when that one stays on top.
   if (previous && previous != Handle()) {

@@ -174,6 +174,13 @@ e2e_create_prefix() {
     { e2e_log "wineboot failed (see $E2E_LOGS/wineboot.log)"; return 1; }
   e2e_wine_env timeout 60 "$E2E_WINESERVER" -w ||
     { e2e_log "the Wine server did not settle after wineboot"; return 1; }
+  # Wine links the user's Desktop, Documents and the like to the Unix home folder, which every
+  # prefix on the machine shares: the prefix gets folders of its own, so that shortcuts written
+  # or removed by another run never show here.
+  local folder
+  for folder in "$E2E_PREFIX"/drive_c/users/*/*; do
+    if [ -L "$folder" ]; then rm "$folder" && mkdir "$folder"; fi
+  done
   # Keep one server for the whole run so that each program starts quickly.
   e2e_wine_env "$E2E_WINESERVER" -p
 }

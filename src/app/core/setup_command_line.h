@@ -4,11 +4,11 @@
 // Switches ignore letter case; each may come once.
 #pragma once
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/core/install_scope.h"
+#include "compress/exceptions.h"
 
 namespace wendrix {
 
@@ -16,9 +16,9 @@ inline constexpr int kQuietExitInstalled = 0;
 inline constexpr int kQuietExitFailed = 1;  // the install log tells what was done
 inline constexpr int kQuietExitBadCommandLine = 2;
 
-class ESetupCommandLineError : public std::runtime_error {
+class ESetupCommandLineError : public Exception {
  public:
-  using std::runtime_error::runtime_error;
+  using Exception::Exception;
 };
 
 struct TSetupCommandLine {

@@ -11,18 +11,18 @@
 // value. Names that become files or registry keys are checked, so that no configuration makes
 // the setup write outside the destination, the Windows directory or its shell folders.
 #pragma once
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "app/setup_control.h"
+#include "compress/exceptions.h"
 
 namespace wendrix {
 
 // A configuration that cannot be used; the message starts with "line N: " when a line is at fault.
-class ESetupConfigError : public std::runtime_error {
+class ESetupConfigError : public Exception {
  public:
-  using std::runtime_error::runtime_error;
+  using Exception::Exception;
 };
 
 // The configuration the text gives, every key not given at its built-in value (which names no
