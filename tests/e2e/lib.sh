@@ -77,9 +77,10 @@ e2e_kill_pid() {
   return 0
 }
 
-# The environment every Wine command of the harness runs in: our prefix and display only.
+# The environment every Wine command of the harness runs in: our prefix and display only; no
+# menu entries or desktop files made for the shortcuts the tests create.
 e2e_wine_vars() {
-  E2E_WINE_VARS=(WINEPREFIX="$E2E_PREFIX" WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG="${E2E_WINEDEBUG:--all}"
+  E2E_WINE_VARS=(WINEPREFIX="$E2E_PREFIX" WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" WINEDEBUG="${E2E_WINEDEBUG:--all}"
     WINEARCH=win64 DISPLAY="$E2E_DISPLAY")
 }
 
