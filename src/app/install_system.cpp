@@ -15,7 +15,10 @@ namespace {
 // The archive resource's name; resource names match without regard to case.
 constexpr const char* kArchiveResource = "data";
 
-HKEY RootKey(TRegistryRoot root) { return root == TRegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CLASSES_ROOT; }
+HKEY RootKey(TRegistryRoot root) {
+  if (root == TRegistryRoot::CurrentUser) return HKEY_CURRENT_USER;
+  return root == TRegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CLASSES_ROOT;
+}
 
 // An open registry key, closed at the end of the scope.
 class TOpenKey {

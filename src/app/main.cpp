@@ -12,6 +12,7 @@
 #include "app/core/setup_command_line.h"
 #include "app/main_form.h"
 #include "app/quiet_install.h"
+#include "app/scope_elevation.h"
 #include "win32/application.h"
 #include "win32/command_line.h"
 
@@ -43,6 +44,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     wendrix::ConsoleLine(error.what());
     return wendrix::kQuietExitBadCommandLine;
   }
+  if (const auto raised = wendrix::RunRaisedWhenNeeded(commandLine)) return *raised;
+  wendrix::CommandLineScope = commandLine.scope;
   // The shell link writer needs COM on this thread.
   const HRESULT com = CoInitialize(nullptr);
   if (commandLine.quiet) {

@@ -2,8 +2,12 @@
 
 #include <memory>
 
+#include <shlobj.h>
+
 #include "app/core/default_destination.h"
 #include "app/core/install_registry_names.h"
+#include "app/core/install_scope.h"
+#include "app/scope_elevation.h"
 #include "app/setup_resource.h"
 #include "win32/application.h"
 #include "win32/message_dlg.h"
@@ -43,16 +47,39 @@ win::TFontSpec CaptionFont(win::TColor color) {
   return win::TFontSpec{.name = "Arial", .height = 48, .bold = true, .italic = true, .color = color};
 }
 
+// The known folders by their ids, so that no GUID library is linked.
+constexpr GUID kUserProgramFiles = {0x5CD7AEE2, 0x2219, 0x4A67, {0xB8, 0x5D, 0x6C, 0x9C, 0xE1, 0x56, 0x60, 0xCB}};
+constexpr GUID kLocalAppData = {0xF1B32785, 0x6FBA, 0x4FCF, {0x9D, 0x55, 0x7B, 0x8E, 0x7F, 0x15, 0x70, 0x91}};
+
+std::string KnownFolder(const GUID& id) {
+  PWSTR path = nullptr;
+  std::string folder;
+  if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path)) && path) folder = win::Utf8(path);
+  CoTaskMemFree(path);
+  return folder;
+}
+
+// The user's own program files, %LOCALAPPDATA%\Programs; a system that does not know the
+// folder gets the same path built from the local application data.
+std::string UserProgramsDir() {
+  std::string folder = KnownFolder(kUserProgramFiles);
+  if (folder.empty()) folder = KnownFolder(kLocalAppData) + "\\Programs";
+  return folder;
+}
+
 }  // namespace
 
 std::string GetProgramFilesDir() {
   return ProgramFilesDirOr(win::ReadRegistryString(HKEY_LOCAL_MACHINE, kCurrentVersionKey, kProgramFilesValue));
 }
 
-std::string SetupDestination(const std::string& programName, const std::string& targetPath) {
-  return InstalledOrDefault(
-      win::ReadRegistryString(HKEY_LOCAL_MACHINE, kUninstallKey + programName, kInstallLocationValue),
-      DefaultDestination(GetProgramFilesDir(), targetPath));
+std::string SetupDestination(const TSetupControl& setup) {
+  const TInstallScope scope = ResolveScope(setup.Scope, TScopeSwitch::None);
+  const bool perUser = scope == TInstallScope::User;
+  return InstalledOrDefault(win::ReadRegistryString(perUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE,
+                                                    kUninstallKey + setup.ProgramName, kInstallLocationValue),
+                            ScopeDefaultDestination(scope, perUser ? std::string() : GetProgramFilesDir(),
+                                                    perUser ? UserProgramsDir() : std::string(), setup.TargetPath));
 }
 
 TfrmMain::TfrmMain() : win::TForm(MainFormArgs()) {
@@ -79,6 +106,7 @@ TfrmMain::~TfrmMain() {
 void TfrmMain::FormCreate() {
   // A damaged configuration ends the program with the error box before anything is shown.
   SetupControl = ReadSetupResource();
+  ApplyScope(SetupControl, CommandLineScope);
   CurrentPage = 0;
   lblTop->SetCaption(SetupControl.CaptionName);
   lblBottom->SetCaption(SetupControl.CaptionName);
@@ -91,7 +119,7 @@ void TfrmMain::FormCreate() {
   WindowsDir = win::Utf8(std::wstring_view(windowsDir, length < MAX_PATH ? length : 0)) + "\\";
 
   PlaceForDpi(nullptr);
-  SetupControl.TargetPath = SetupDestination(SetupControl.ProgramName, SetupControl.TargetPath);
+  SetupControl.TargetPath = SetupDestination(SetupControl);
   PostMessageW(Handle(), kStartWizardMessage, 0, 0);
 }
 

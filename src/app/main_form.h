@@ -51,9 +51,10 @@ extern TStringList* ArchiveFiles;
 
 // The Program Files directory as the registry stores it, or "C:\Program Files".
 std::string GetProgramFilesDir();
-// Where the product goes unless told otherwise: where a version of it is installed, or the
-// configured folder below Program Files.
-std::string SetupDestination(const std::string& programName, const std::string& targetPath);
+// Where the product goes unless told otherwise: where a version of it is installed in the
+// configuration's scope, or the configured folder below Program Files (the machine) or below
+// the user's programs folder (one user).
+std::string SetupDestination(const TSetupControl& setup);
 
 // Handler of kStartWizardMessage: creates and shows the wizard (defined with the wizard).
 void StartWizard(TfrmMain& mainForm);

@@ -11,6 +11,7 @@
 #include "app/destination_machine.h"
 #include "app/install_system.h"
 #include "app/main_form.h"
+#include "app/scope_elevation.h"
 #include "app/setup_resource.h"
 #include "win32/wide_text.h"
 
@@ -43,10 +44,9 @@ std::string TheWindowsDir() {
 
 int RunQuietInstall(const TSetupCommandLine& commandLine) {
   try {
-    const TSetupControl setup = ReadSetupResource();
-    const std::string destination = commandLine.destination
-                                        ? *commandLine.destination
-                                        : SetupDestination(setup.ProgramName, setup.TargetPath);
+    TSetupControl setup = ReadSetupResource();
+    ApplyScope(setup, commandLine.scope);
+    const std::string destination = commandLine.destination ? *commandLine.destination : SetupDestination(setup);
     TStringList archiveFiles;
     TQuietView view;
     TWindowsInstallSystem system;
@@ -56,7 +56,7 @@ int RunQuietInstall(const TSetupCommandLine& commandLine) {
     // Checked before anything is made. A folder holding other files is taken all the same:
     // scripts rely on that, and the uninstaller removes only what the log names.
     const TDestinationCheck check =
-        CheckDestination(destination, TWindowsDestinationMachine(), installation.DestinationNeeds());
+        CheckDestination(destination, TWindowsDestinationMachine(installation.Scope()), installation.DestinationNeeds());
     if (!check.Accepted()) {
       ConsoleLine(check.refusal);
       return commandLine.destination ? kQuietExitBadCommandLine : kQuietExitFailed;

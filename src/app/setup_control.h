@@ -20,6 +20,7 @@ struct TSetupControl {
   std::string HelpFile;          // read by no step
   std::string Uninstaller;       // default: Uninstall <ProgramName>.exe, in the destination
   bool UninstallerInWindows = false;  // sent to the Windows directory instead, registered there
+  std::string Scope;              // "machine" (also when empty) or "user"
   bool Custom = false;                // show the account page
   bool ShortcutDesktop = true;
   bool ShortcutSendTo = false;

@@ -19,6 +19,7 @@
 #include "unwend/windows_system.h"
 #include "win32/application.h"
 #include "win32/command_line.h"
+#include "win32/elevation.h"
 #include "win32/message_dlg.h"
 #include "win32/registry.h"
 
@@ -51,6 +52,8 @@ class TUninstaller {
     const TInstallLog log = ReadConfinedLog(text, places);
     if (!log.Usable()) return Refuse(UnusableLogText(line_.logPath, DescribeProblems(log)));
     plan_ = PlanRemoval(log, line_.logPath, places.links.programs);
+    // One user's installation is removed with that user's rights; the machine's needs more.
+    if (!log.perUser && !win::RunsAsAdministrator()) return RunRaised();
     return line_.quiet ? RunQuiet() : RunWithWindow();
   }
 
@@ -63,6 +66,16 @@ class TUninstaller {
     if (line_.quiet) ConsoleLine(message);
     else win::MessageDlg(message, win::TMsgDlgType::mtError, win::mbOK);
     return kExitBadStart;
+  }
+
+  int RunRaised() {
+    const win::TElevatedRun run = win::RunElevatedAgain();
+    if (run.started) return run.exitCode;
+    const std::string message = "Removing " + plan_.appName + " needs administrator rights" +
+                                (run.declined ? "." : ": " + SystemErrorText(run.error));
+    if (line_.quiet) ConsoleLine(message);
+    else win::MessageDlg(message, win::TMsgDlgType::mtError, win::mbOK);
+    return kExitLeftovers;
   }
 
   int RunQuiet() {

@@ -55,7 +55,7 @@ void ScheduleSelfRemoval(const TRemovalPlan& plan, TRemovalSystem& system, TRemo
   const std::string module = win::Utf8(std::wstring_view(wideModule, moduleLength));
   const std::string windows = win::Utf8(std::wstring_view(wideWindows, windowsLength));
   if (!SamePath(ParentFolder(module), windows)) return;
-  if (system.ReadString(TRegRoot::LocalMachine, plan.uninstallKey, kUninstallStringValue)) {
+  if (system.ReadString(EntriesRoot(plan), plan.uninstallKey, kUninstallStringValue)) {
     report.kept.push_back({module, "another installation's uninstall entry still uses it"});
     return;
   }

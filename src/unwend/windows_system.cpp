@@ -9,7 +9,10 @@ namespace wendrix::unwend {
 
 namespace {
 
-HKEY RootKey(TRegRoot root) { return root == TRegRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CLASSES_ROOT; }
+HKEY RootKey(TRegRoot root) {
+  if (root == TRegRoot::CurrentUser) return HKEY_CURRENT_USER;
+  return root == TRegRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CLASSES_ROOT;
+}
 
 DWORD Attributes(const std::string& path) { return GetFileAttributesW(win::Wide(path).c_str()); }
 

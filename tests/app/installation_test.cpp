@@ -354,6 +354,42 @@ TEST_F(InstallationTest, VendorProductEntryHasItsDetailsAndOwnUninstaller) {
   EXPECT_EQ(system->shortcuts.back().Arguments, destDir + "install.log");
 }
 
+// One user's installation writes under HKEY_CURRENT_USER alone, the ftp handler into the user's
+// classes, keeps its uninstaller in the destination and says its scope in the log.
+TEST_F(InstallationTest, UserScopeWritesOnlyTheUsersPlaces) {
+  setup.Scope = "user";
+  setup.RegisterExt = true;
+  ASSERT_TRUE(setup.UninstallerInWindows);
+  view.answers = {TConfirmAnswer::Yes};
+  ASSERT_EQ(Install(), TInstallOutcome::Installed);
+  const std::string destDir = dirName + "\\";
+  const std::string program = destDir + "Wendrix.exe";
+  for (const auto& [key, values] : system->registry) {
+    if (key.first == TRegistryRoot::ClassesRoot) {
+      EXPECT_EQ(key.second, kFtpCommandKey);
+      EXPECT_EQ(values.at(""), "C:\\windows\\winebrowser.exe \"%1\"");
+    } else {
+      EXPECT_EQ(key.first, TRegistryRoot::CurrentUser) << key.second;
+    }
+  }
+  auto value = [&](const std::string& key, const char* name) {
+    return system->ReadRegistryString(TRegistryRoot::CurrentUser, key, name).value_or("(missing)");
+  };
+  const std::string uninstall = std::string(kUninstallKey) + "Wendrix";
+  EXPECT_EQ(value(uninstall, "UninstallString"), "\"" + destDir + "unwend.exe\" \"" + destDir + "install.log\"");
+  EXPECT_EQ(value(uninstall, "PreviousFtpCommand"), "C:\\windows\\winebrowser.exe \"%1\"");
+  EXPECT_EQ(value(std::string(kAppPathsKey) + "Wendrix.exe", ""), program);
+  EXPECT_EQ(value(std::string("Software\\Classes\\") + kFtpCommandKey, ""), "\"" + program + "\" \"%1\"");
+  EXPECT_EQ(ReadAll(destDir + "unwend.exe"), ProductFile("unwend.exe"));
+  EXPECT_FALSE(Exists(windowsDir + "unwend.exe"));
+  const std::vector<std::string> lines = LogLines(destDir);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "AppName: Wendrix");
+  EXPECT_EQ(lines[2], "Scope: user");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), CopyLine(destDir + "unwend.exe")), lines.end());
+  EXPECT_EQ(system->shortcuts.back().FileName, destDir + "unwend.exe");
+}
+
 // An upgrade's log names what the older version installed and the new one does not, so that the
 // uninstaller removes both; a file of both versions is named once.
 TEST_F(InstallationTest, UpgradeLogKeepsTheOlderVersionsFiles) {

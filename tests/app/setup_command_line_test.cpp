@@ -12,18 +12,24 @@ TEST(SetupCommandLineTest, Accepted) {
     bool quiet;
     std::optional<std::string> destination;
     bool backup;
+    TScopeSwitch scope = TScopeSwitch::None;
   } cases[] = {
       {{}, false, std::nullopt, false},
       {{"/S"}, true, std::nullopt, false},
       {{"/s", "/D=C:\\Program Files\\Acme Viewer"}, true, "C:\\Program Files\\Acme Viewer", false},
       {{"/d=D:\\x", "/S", "/Backup"}, true, "D:\\x", true},
       {{"/BACKUP", "/S"}, true, std::nullopt, true},
+      // The scope switches serve the wizard too.
+      {{"/CURRENTUSER"}, false, std::nullopt, false, TScopeSwitch::CurrentUser},
+      {{"/allusers"}, false, std::nullopt, false, TScopeSwitch::AllUsers},
+      {{"/S", "/CurrentUser", "/D=D:\\x"}, true, "D:\\x", false, TScopeSwitch::CurrentUser},
   };
   for (const auto& c : cases) {
     const TSetupCommandLine line = ParseSetupCommandLine(c.arguments);
     EXPECT_EQ(line.quiet, c.quiet) << testing::PrintToString(c.arguments);
     EXPECT_EQ(line.destination, c.destination) << testing::PrintToString(c.arguments);
     EXPECT_EQ(line.backup, c.backup) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(line.scope, c.scope) << testing::PrintToString(c.arguments);
   }
 }
 
@@ -40,6 +46,12 @@ TEST(SetupCommandLineTest, Refused) {
       {{"/D=C:\\x"}, "/D= and /BACKUP go with /S"},
       {{"/BACKUP"}, "/D= and /BACKUP go with /S"},
       {{"-S"}, "unknown argument -S"},
+      {{"/CURRENTUSER", "/ALLUSERS"}, "/CURRENTUSER and /ALLUSERS exclude each other"},
+      {{"/S", "/allusers", "/CurrentUser"}, "/CURRENTUSER and /ALLUSERS exclude each other"},
+      {{"/CURRENTUSER", "/currentuser"}, "/currentuser is given twice"},
+      {{"/S", "/ALLUSERS", "/ALLUSERS"}, "/ALLUSERS is given twice"},
+      {{"/USER"}, "unknown argument /USER"},
+      {{"/CURRENTUSER=1"}, "unknown argument /CURRENTUSER=1"},
   };
   for (const auto& c : cases) {
     try {

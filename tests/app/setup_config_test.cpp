@@ -143,6 +143,19 @@ TEST(SetupConfigTest, BooleanSpellings) {
         << c.value;
 }
 
+TEST(SetupConfigTest, ScopeIsMachineOrUserInAnyCase) {
+  const struct {
+    const char* value;
+    const char* expected;
+  } cases[] = {{"user", "user"}, {"USER", "user"}, {"Machine", "machine"}, {"", ""}};
+  for (const auto& c : cases) {
+    const TSetupControl s = ReadSetupConfig(std::string("ProgramName=Zorbit\nScope=") + c.value);
+    EXPECT_EQ(s.Scope, c.expected) << c.value;
+    EXPECT_EQ(ReadSetupConfig(WriteSetupConfig(s)).Scope, c.expected) << c.value;
+  }
+  EXPECT_NE(WriteSetupConfig(ReadSetupConfig("Scope=user")).find("Scope=user\r\n"), std::string::npos);
+}
+
 TEST(SetupConfigTest, EmptyListMeansNoDataFiles) {
   EXPECT_TRUE(ReadSetupConfig("DataFiles=").DataFiles.empty());
   EXPECT_EQ(ReadSetupConfig("DataFiles=one").DataFiles, (std::vector<std::string>{"one"}));
@@ -185,6 +198,8 @@ TEST(SetupConfigTest, FaultsAreNamedWithTheirLine) {
       {"just words", "line 1: 'just words' is no KEY=VALUE line"},
       {"=True", "line 1: unknown key ''"},
       {"ProgramName=", "line 1: ProgramName cannot be '': an empty name"},
+      {"Scope=users", "line 1: Scope wants machine or user, not 'users'"},
+      {"Scope=user\nScope=machine", "line 2: Scope is given twice (first on line 1)"},
       {"ProgramName=Acme\\Evil", "line 1: ProgramName cannot be 'Acme\\Evil': a backslash"},
       {"Uninstaller=..\\evil.exe", "line 1: Uninstaller cannot be '..\\evil.exe': a character no file name"},
       {"Uninstaller=..", "line 1: Uninstaller cannot be '..': '..'"},

@@ -66,6 +66,10 @@ TEST(InstallLog, LineTable) {
       {"", TLogLineKind::Bad},                // no empty lines in a log
       {"AppName: Other", TLogLineKind::Bad},  // a second name
       {"*** Install started: again", TLogLineKind::Bad},
+      {"Scope: user", TLogLineKind::Scope},
+      {"Scope: machine", TLogLineKind::Bad},  // a machine-wide log has no scope line
+      {"Scope: User", TLogLineKind::Bad},
+      {"Scope: ", TLogLineKind::Bad},
   };
   for (const Case& c : cases) {
     const TInstallLog log = ReadInstallLog(std::string(kHead) + c.line + "\r\n");
@@ -74,6 +78,18 @@ TEST(InstallLog, LineTable) {
     EXPECT_EQ(log.lines[2].reason.empty(), c.kind != TLogLineKind::Bad) << c.line;
     EXPECT_EQ(log.Usable(), c.kind != TLogLineKind::Bad) << c.line;
     EXPECT_EQ(log.lines[2].text, c.line);
+  }
+}
+
+TEST(InstallLog, ScopeLineOnlyRightAfterTheName) {
+  EXPECT_FALSE(ReadInstallLog(kHead).perUser);
+  const TInstallLog perUser = ReadInstallLog(std::string(kHead) + "Scope: user\r\nCopy: C:\\x\\a.exe\r\n");
+  EXPECT_TRUE(perUser.Usable()) << DescribeProblems(perUser);
+  EXPECT_TRUE(perUser.perUser);
+  for (const char* text : {"Copy: C:\\x\\a.exe\r\nScope: user\r\n", "Scope: user\r\nScope: user\r\n"}) {
+    const TInstallLog log = ReadInstallLog(std::string(kHead) + text);
+    EXPECT_FALSE(log.Usable()) << text;
+    EXPECT_NE(DescribeProblems(log).find("a scope line not right after the AppName line"), std::string::npos) << text;
   }
 }
 

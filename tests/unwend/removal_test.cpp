@@ -191,6 +191,35 @@ TEST(Removal, RemovesEverythingTheInstallationMadeAndNothingElse) {
   EXPECT_LT(at(std::string("delete ") + kLog), at(std::string("rmdir ") + kDest));
 }
 
+// One user's installation: its entries under HKEY_CURRENT_USER, its ftp handler in the user's
+// classes; the machine's keys of the same names are not touched.
+TEST(Removal, PerUserLogRemovesTheUsersEntriesAlone) {
+  std::string text = LogText();
+  text.insert(text.find("Copy: "), "Scope: user\r\n");
+  const TRemovalPlan plan = Plan(text);
+  EXPECT_TRUE(plan.perUser);
+  EXPECT_EQ(EntriesRoot(plan), TRegRoot::CurrentUser);
+  EXPECT_EQ(EntriesRoot(Plan()), TRegRoot::LocalMachine);
+
+  TFakeSystem system = Installed();
+  const std::string userFtp = "Software\\Classes\\ftp\\shell\\open\\command";
+  for (const char* name : {"DisplayName", "UninstallString", "PreviousFtpCommand"})
+    system.SetValue(TRegRoot::CurrentUser, kUninstallKey, name, *system.ReadString(TRegRoot::LocalMachine, kUninstallKey, name));
+  system.SetValue(TRegRoot::CurrentUser, kAppPathsKey, "", kExe);
+  system.SetValue(TRegRoot::CurrentUser, userFtp, "", std::string("\"") + kExe + "\" \"%1\"");
+  const TRemovalReport report = RunRemoval(plan, system);
+  EXPECT_TRUE(report.Complete());
+  EXPECT_EQ(system.Key(TRegRoot::CurrentUser, kUninstallKey), nullptr);
+  EXPECT_EQ(system.Key(TRegRoot::CurrentUser, kAppPathsKey), nullptr);
+  EXPECT_EQ(*system.ReadString(TRegRoot::CurrentUser, userFtp, ""), "\"C:\\old\\ftp.exe\" %1");
+  EXPECT_NE(system.Key(TRegRoot::LocalMachine, kUninstallKey), nullptr);
+  EXPECT_NE(system.Key(TRegRoot::LocalMachine, kAppPathsKey), nullptr);
+  EXPECT_EQ(*system.ReadString(TRegRoot::ClassesRoot, "ftp\\shell\\open\\command", ""),
+            std::string("\"") + kExe + "\" \"%1\"");
+  EXPECT_NE(std::find(report.removed.begin(), report.removed.end(), "HKEY_CURRENT_USER\\" + std::string(kUninstallKey)),
+            report.removed.end());
+}
+
 TEST(Removal, FileInUseIsReportedAndTheRestRemoved) {
   TFakeSystem system = Installed();
   system.locked[AsciiLower(kExe)] = "The process cannot access the file because it is being used by another process.";

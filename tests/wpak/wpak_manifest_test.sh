@@ -92,11 +92,15 @@ assert installer["AppsAndFeaturesEntries"] == [{"DisplayName": "Zorbit", "Publis
                                                 "DisplayVersion": "1.1", "ProductCode": "Zorbit"}]
 codes = {c["InstallerReturnCode"]: c["ReturnResponse"] for c in installer["ExpectedReturnCodes"]}
 assert codes == {1: "contactSupport", 2: "invalidParameter"}, codes
-[entry] = installer["Installers"]
-assert entry["Architecture"] == arch, entry
-assert entry["InstallerUrl"] == "https://dl.zorbit.example/Zorbit-Setup.exe"
+# One installer per scope, the configured one first, each with its switch.
+machine, user = installer["Installers"]
+assert (machine["Scope"], machine["InstallerSwitches"]) == ("machine", {"Custom": "/ALLUSERS"}), machine
+assert (user["Scope"], user["InstallerSwitches"]) == ("user", {"Custom": "/CURRENTUSER"}), user
 digest = hashlib.sha256(open(setup, "rb").read()).hexdigest()
-assert str(entry["InstallerSha256"]).lower() == digest, (entry["InstallerSha256"], digest)
+for entry in (machine, user):
+    assert entry["Architecture"] == arch, entry
+    assert entry["InstallerUrl"] == "https://dl.zorbit.example/Zorbit-Setup.exe"
+    assert str(entry["InstallerSha256"]).lower() == digest, (entry["InstallerSha256"], digest)
 print("ok: the manifest parses with every required field, the hash and the architecture")
 PY
 
@@ -118,6 +122,21 @@ for key in ProgramVersion Publisher; do
   expect_error_text "the setup's configuration gives no $key" "manifest without $key"
 done
 expect_status 1 "manifest of an archive" -- manifest "$WORK/out/docs/readme.txt"
+
+# A setup for one user: its scope first, the machine's installer after it.
+{ cat "$WORK/zorbit.ini"; echo "Scope=user"; } >"$WORK/user.ini"
+expect_status 0 "a setup for one user" -- "$WPAK" setup -c "$WORK/user.ini" -o "$WORK/user.exe" \
+  --stub "$STUB" --uninstaller "$STUB" "$WORK/product"
+expect_status 0 "manifest for one user" -- "$WPAK" manifest "$WORK/user.exe" --url https://dl.example/z.exe \
+  -o "$WORK/m3" --license MIT
+python3 - "$WORK/m3/ZorbitWorks.Zorbit.installer.yaml" <<'PY' || failures=$((failures + 1))
+import sys, yaml
+installer = yaml.safe_load(open(sys.argv[1], encoding="utf-8"))
+assert installer["Scope"] == "user", installer["Scope"]
+scopes = [(e["Scope"], e["InstallerSwitches"]["Custom"]) for e in installer["Installers"]]
+assert scopes == [("user", "/CURRENTUSER"), ("machine", "/ALLUSERS")], scopes
+print("ok: a setup for one user names its scope first")
+PY
 expect_status 2 "manifest without -o" -- "$WPAK" manifest "$WORK/Zorbit-Setup.exe" --url https://x/y
 
 echo "$failures failure(s)"

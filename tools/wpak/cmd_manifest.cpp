@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "app/core/install_registry_names.h"
+#include "app/core/install_scope.h"
 #include "app/core/setup_config.h"
 #include "setup_file.h"
 #include "sha256.h"
@@ -83,6 +84,7 @@ std::string Require(const std::string& value, const char* field, const std::stri
 struct Manifest {
   std::string id, version, name, publisher, publisherUrl, license, description;
   std::string architecture, url, sha256, productCode;
+  std::string scope;  // the configured one: machine or user
 };
 
 std::string Header(const char* type) {
@@ -115,7 +117,7 @@ std::string LocaleFile(const Manifest& m) {
 std::string InstallerFile(const Manifest& m) {
   std::string text = Header("installer") + Identity(m);
   text += "InstallerType: exe\n";
-  text += "Scope: machine\n";  // the setup writes below Program Files and into HKEY_LOCAL_MACHINE
+  text += "Scope: " + m.scope + "\n";
   text += "InstallerSwitches:\n  Silent: /S\n  SilentWithProgress: /S\n  InstallLocation: /D=<INSTALLPATH>\n";
   // The setup's exit codes besides 0: 1 the installation failed (its log tells what was done),
   // 2 a bad command line.
@@ -126,8 +128,14 @@ std::string InstallerFile(const Manifest& m) {
   text += "ProductCode: " + Quoted(m.productCode) + "\n";
   text += "AppsAndFeaturesEntries:\n- DisplayName: " + Quoted(m.name) + "\n  Publisher: " + Quoted(m.publisher) +
           "\n  DisplayVersion: " + Quoted(m.version) + "\n  ProductCode: " + Quoted(m.productCode) + "\n";
-  text += "Installers:\n- Architecture: " + m.architecture + "\n  InstallerUrl: " + Quoted(m.url) +
-          "\n  InstallerSha256: " + m.sha256 + "\n";
+  // Every setup installs for either scope on its switch: one installer per scope, the configured
+  // one first, so that a package manager asked for a scope passes its switch.
+  text += "Installers:\n";
+  const std::string other = m.scope == wendrix::kScopeUser ? wendrix::kScopeMachine : wendrix::kScopeUser;
+  for (const std::string& scope : {m.scope, other})
+    text += "- Architecture: " + m.architecture + "\n  Scope: " + scope + "\n  InstallerUrl: " + Quoted(m.url) +
+            "\n  InstallerSha256: " + m.sha256 + "\n  InstallerSwitches:\n    Custom: " +
+            (scope == wendrix::kScopeUser ? "/CURRENTUSER" : "/ALLUSERS") + "\n";
   return text + Footer("installer");
 }
 
@@ -167,6 +175,7 @@ Manifest MakeManifest(const Options& options, const SetupContents& contents) {
     throw ManifestFailure{"PackageIdentifier cannot be '" + m.id + "': it wants 2 to 8 parts of 1 to 32 characters "
                           "joined by dots, without blanks or \\ / : * ? \" < > | (give --id Publisher.Product)"};
   m.architecture = contents.is64 ? "x64" : "x86";
+  m.scope = setup.Scope == wendrix::kScopeUser ? wendrix::kScopeUser : wendrix::kScopeMachine;
   return m;
 }
 

@@ -6,6 +6,8 @@ std::string InstallStartedLine(const std::string& dateTime) { return std::string
 
 std::string AppNameLine(const std::string& programName) { return std::string(kAppNamePrefix) + programName; }
 
+std::string ScopeLine(const std::string& scope) { return std::string(kScopePrefix) + scope; }
+
 std::string CopyLine(const std::string& path) { return std::string(kCopyPrefix) + path; }
 
 std::string RegKeyLine(const std::string& keyPath) { return std::string(kRegKeyPrefix) + keyPath; }

@@ -11,6 +11,8 @@ inline constexpr const char* kInstallLogName = "install.log";
 // The line prefixes, which the uninstaller's reader takes from here too.
 inline constexpr char kStartedPrefix[] = "*** Install started: ";
 inline constexpr char kAppNamePrefix[] = "AppName: ";
+// Only an installation for one user has this line, after the AppName line: "Scope: user".
+inline constexpr char kScopePrefix[] = "Scope: ";
 inline constexpr char kCopyPrefix[] = "Copy: ";
 inline constexpr char kRegKeyPrefix[] = "RegKey: ";
 inline constexpr char kCreateFilePrefix[] = "CreateFile: ";
@@ -18,6 +20,7 @@ inline constexpr char kCompletedPrefix[] = "*** Install Completed: ";
 
 std::string InstallStartedLine(const std::string& dateTime);
 std::string AppNameLine(const std::string& programName);
+std::string ScopeLine(const std::string& scope);
 std::string CopyLine(const std::string& path);
 std::string RegKeyLine(const std::string& keyPath);
 std::string CreateFileLine(const std::string& path);

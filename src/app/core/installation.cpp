@@ -85,6 +85,8 @@ bool TInstallation::Install(const std::string& dirName) {
   const std::vector<std::string> dataFiles = DataFilesToLog();
   Log(InstallStartedLine(system_.DateTimeText()));
   Log(AppNameLine(setup_.ProgramName));
+  // The machine's log keeps its old form; the uninstaller reads the scope from this line.
+  if (Scope() == TInstallScope::User) Log(ScopeLine(kScopeUser));
 
   Comp.SetTargetPath(dirName);
   {
@@ -156,7 +158,7 @@ void TInstallation::CompCheckFile(std::string& filepath, TCProcessMode /*mode*/)
   }
   const std::string name = ExtractFileName(filepath);
   view_.SetFileName(name);
-  if (setup_.UninstallerInWindows && SameText(name, setup_.Uninstaller)) {
+  if (UninstallerGoesToWindows(Scope(), setup_.UninstallerInWindows) && SameText(name, setup_.Uninstaller)) {
     // This uninstaller lives in the Windows directory, where its registrations point.
     filepath = windowsDir_ + name;
     PrepareTarget(filepath);
@@ -185,7 +187,7 @@ void TInstallation::PrepareTarget(const std::string& path) {
 }
 
 std::string TInstallation::UninstallerPath(const std::string& destDir) const {
-  return (setup_.UninstallerInWindows ? windowsDir_ : destDir) + setup_.Uninstaller;
+  return (UninstallerGoesToWindows(Scope(), setup_.UninstallerInWindows) ? windowsDir_ : destDir) + setup_.Uninstaller;
 }
 
 void TInstallation::CompShowProgress(int32_t& percentageDone) {

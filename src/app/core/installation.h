@@ -13,6 +13,7 @@
 #include "app/core/destination_rule.h"
 #include "app/core/install_log.h"
 #include "app/core/install_registry_names.h"
+#include "app/core/install_scope.h"
 #include "app/core/wizard_flow.h"
 #include "app/setup_control.h"
 #include "compress/archiver.h"
@@ -43,8 +44,6 @@ class TInstallView {
   // A file to be replaced is in use: true to try again (Retry), false to give up (Cancel).
   virtual bool RetryFileInUse(const std::string& message) = 0;
 };
-
-enum class TRegistryRoot { LocalMachine, ClassesRoot };
 
 // A registry value as stored: its type and its bytes, so that any value can be put back.
 struct TRegistryValue {
@@ -185,6 +184,9 @@ class TInstallation {
   // Where the uninstaller is installed: the destination (destDir ends with a backslash), or the
   // Windows directory for a configuration that keeps it there.
   std::string UninstallerPath(const std::string& destDir) const;
+  // The configuration's scope, which the setup sets to the command line's choice before it
+  // starts.
+  TInstallScope Scope() const { return ResolveScope(setup_.Scope, TScopeSwitch::None); }
 
   TArchiver Comp;
 

@@ -41,7 +41,7 @@ TDestinationNeeds TInstallation::DestinationNeeds() {
   longest.File(kInstallLogName);
   for (const std::string& name : setup_.DataFiles) longest.File(name);
   for (int i = 0; i < names.Count(); ++i) {
-    if (setup_.UninstallerInWindows && SameText(names[i], setup_.Uninstaller)) continue;
+    if (UninstallerGoesToWindows(Scope(), setup_.UninstallerInWindows) && SameText(names[i], setup_.Uninstaller)) continue;
     longest.File(names[i]);
     longest.File(Cat({kBackupFolder, names[i]}));
   }

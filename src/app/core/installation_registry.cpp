@@ -17,17 +17,18 @@ std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 }  // namespace
 
 void TInstallation::WriteRegistryEntries(const std::string& destDir) {
+  const TRegistryRoot root = ScopeRegistry(Scope()).entries;
   const std::string uninstallKey = kUninstallKey + setup_.ProgramName;
   const std::string program = destDir + setup_.ExeName;
-  system_.WriteRegistryString(TRegistryRoot::LocalMachine, uninstallKey, "DisplayName", setup_.ProgramName, true);
-  system_.WriteRegistryString(TRegistryRoot::LocalMachine, uninstallKey, kUninstallStringValue,
+  system_.WriteRegistryString(root, uninstallKey, "DisplayName", setup_.ProgramName, true);
+  system_.WriteRegistryString(root, uninstallKey, kUninstallStringValue,
                               Quoted(UninstallerPath(destDir)) + " " + Quoted(destDir + kInstallLogName),
                               true);
   WriteUninstallDetails(uninstallKey, destDir);
 
   const std::string appPathsKey = kAppPathsKey + setup_.ExeName;
-  system_.WriteRegistryString(TRegistryRoot::LocalMachine, appPathsKey, "", program, true);
-  system_.WriteRegistryString(TRegistryRoot::LocalMachine, appPathsKey, "Path",
+  system_.WriteRegistryString(root, appPathsKey, "", program, true);
+  system_.WriteRegistryString(root, appPathsKey, "Path",
                               destDir.substr(0, destDir.empty() ? 0 : destDir.size() - 1), true);
 
   std::string lastKey = appPathsKey;
@@ -45,11 +46,12 @@ void TInstallation::WriteRegistryEntries(const std::string& destDir) {
 
 // What the software list shows of the product, and what fleet tools match a package by.
 void TInstallation::WriteUninstallDetails(const std::string& uninstallKey, const std::string& destDir) {
+  const TRegistryRoot root = ScopeRegistry(Scope()).entries;
   auto text = [&](const char* name, const std::string& value) {
-    if (!value.empty()) system_.WriteRegistryString(TRegistryRoot::LocalMachine, uninstallKey, name, value, true);
+    if (!value.empty()) system_.WriteRegistryString(root, uninstallKey, name, value, true);
   };
   auto number = [&](const char* name, uint32_t value) {
-    system_.WriteRegistryDword(TRegistryRoot::LocalMachine, uninstallKey, name, value);
+    system_.WriteRegistryDword(root, uninstallKey, name, value);
   };
   text(kQuietUninstallStringValue,
        Quoted(UninstallerPath(destDir)) + " /S " + Quoted(destDir + kInstallLogName));
@@ -68,16 +70,21 @@ void TInstallation::WriteUninstallDetails(const std::string& uninstallKey, const
 
 // The first installation keeps the handler it replaces; a reinstall must not keep its own.
 void TInstallation::KeepPreviousFtpCommand(const std::string& uninstallKey) {
-  if (system_.ReadRegistryString(TRegistryRoot::LocalMachine, uninstallKey, kPreviousFtpCommandValue)) return;
+  const TRegistryRoot root = ScopeRegistry(Scope()).entries;
+  if (system_.ReadRegistryString(root, uninstallKey, kPreviousFtpCommandValue)) return;
   const std::string previous = system_.ReadRegistryString(TRegistryRoot::ClassesRoot, kFtpCommandKey, "").value_or("");
-  system_.WriteRegistryString(TRegistryRoot::LocalMachine, uninstallKey, kPreviousFtpCommandValue, previous, true);
+  system_.WriteRegistryString(root, uninstallKey, kPreviousFtpCommandValue, previous, true);
 }
 
-// The ftp keys are a courtesy: a failure there never stops the installation.
+// The ftp keys are a courtesy: a failure there never stops the installation. Only a protocol
+// the machine knows is taken over; one user's handler goes into the user's own classes, which
+// override the machine's for that user.
 void TInstallation::WriteExistingClassesKey(const std::string& key, const std::string& value) {
   if (!system_.RegistryKeyExists(TRegistryRoot::ClassesRoot, key)) return;
+  const TScopeRegistry registry = ScopeRegistry(Scope());
   try {
-    system_.WriteRegistryString(TRegistryRoot::ClassesRoot, key, "", value, false);
+    system_.WriteRegistryString(registry.classes, registry.classesPrefix + key, "", value,
+                                registry.classes == TRegistryRoot::CurrentUser);
   } catch (const std::exception&) {
   }
 }

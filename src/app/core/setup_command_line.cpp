@@ -27,6 +27,11 @@ TSetupCommandLine ParseSetupCommandLine(const std::vector<std::string>& argument
     } else if (upper == "/BACKUP") {
       Once(sawBackup, argument);
       c.backup = true;
+    } else if (upper == "/CURRENTUSER" || upper == "/ALLUSERS") {
+      const TScopeSwitch scope = upper == "/ALLUSERS" ? TScopeSwitch::AllUsers : TScopeSwitch::CurrentUser;
+      if (c.scope == scope) throw ESetupCommandLineError(argument + " is given twice");
+      if (c.scope != TScopeSwitch::None) throw ESetupCommandLineError("/CURRENTUSER and /ALLUSERS exclude each other");
+      c.scope = scope;
     } else if (upper.starts_with("/D=")) {
       Once(sawDestination, "/D=");
       if (argument.size() == 3) throw ESetupCommandLineError("/D= needs a directory");

@@ -1,11 +1,13 @@
 // The setup's command line. Without arguments it is the wizard; "/S" installs quietly, with
 // "/D=DIR" as the destination (default: the configured one) and "/BACKUP" to keep replaced files.
+// "/CURRENTUSER" or "/ALLUSERS" overrides the configured scope, quietly or for the wizard.
 // Switches ignore letter case; each may come once.
 #pragma once
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/core/install_scope.h"
 #include "compress/exceptions.h"
 
 namespace wendrix {
@@ -23,10 +25,12 @@ struct TSetupCommandLine {
   bool quiet = false;
   std::optional<std::string> destination;
   bool backup = false;
+  TScopeSwitch scope = TScopeSwitch::None;
 };
 
 // The arguments after the program's name. Raises ESetupCommandLineError for an unknown
-// argument, a switch given twice, an empty "/D=", or "/D=" or "/BACKUP" without "/S".
+// argument, a switch given twice, an empty "/D=", "/D=" or "/BACKUP" without "/S", or both
+// scope switches.
 TSetupCommandLine ParseSetupCommandLine(const std::vector<std::string>& arguments);
 
 }  // namespace wendrix

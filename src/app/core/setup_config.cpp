@@ -3,6 +3,7 @@
 #include <map>
 #include <utility>
 #include <vector>
+#include "app/core/install_scope.h"
 #include "win32/core/text_encoding.h"
 
 namespace wendrix {
@@ -16,6 +17,7 @@ enum class TValueKind {
   Boolean,
   FileList,      // relative paths separated by commas
   ProgramsMenu,  // a folder below the Programs menu, the one shell folder the uninstaller removes links from
+  Scope,         // machine or user, kept in lower case
 };
 
 // Member pointers rather than accessor functions: the table stays plain data.
@@ -38,6 +40,7 @@ const std::vector<TKey>& Keys() {
       TEXT_KEY(PublisherURL, Text),
       TEXT_KEY(CaptionName, Text),
       TEXT_KEY(TargetPath, Text),
+      TEXT_KEY(Scope, Scope),
       TEXT_KEY(ExeName, RelativePath),
       TEXT_KEY(HelpFile, RelativePath),
       TEXT_KEY(Uninstaller, FileName),
@@ -220,6 +223,10 @@ class TConfigReader {
         if (fault.empty() && !SameText(value.substr(0, value.find('\\')), "Programs"))
           fault = "it must be Programs or a folder below it (Programs\\Product)";
         break;
+      case TValueKind::Scope:
+        for (const char* scope : {kScopeMachine, kScopeUser})
+          if (SameText(value, scope)) return void(setup_.*key.text = scope);
+        Fail(number, std::string(key.name) + " wants machine or user, not '" + std::string(value) + "'");
     }
     if (!fault.empty()) Fail(number, what + fault);
     setup_.*key.text = std::string(value);

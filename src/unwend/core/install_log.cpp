@@ -1,5 +1,6 @@
 #include "unwend/core/install_log.h"
 
+#include "app/core/install_scope.h"
 #include "unwend/core/log_path.h"
 
 namespace wendrix::unwend {
@@ -12,7 +13,8 @@ struct TPrefix {
 };
 constexpr TPrefix kPrefixes[] = {
     {kStartedPrefix, TLogLineKind::Started},   {kAppNamePrefix, TLogLineKind::AppName},
-    {kCopyPrefix, TLogLineKind::Copy},         {kRegKeyPrefix, TLogLineKind::RegKey},
+    {kScopePrefix, TLogLineKind::Scope},       {kCopyPrefix, TLogLineKind::Copy},
+    {kRegKeyPrefix, TLogLineKind::RegKey},
     {kCreateFilePrefix, TLogLineKind::CreateFile}, {kCompletedPrefix, TLogLineKind::Completed},
 };
 
@@ -50,6 +52,10 @@ TLogLine Classify(int number, std::string_view text) {
       case TLogLineKind::RegKey:
         if (value.empty()) line.reason = "no key";
         break;
+      // A machine-wide installation writes no scope line.
+      case TLogLineKind::Scope:
+        if (value != kScopeUser) line.reason = "not a scope";
+        break;
       default:
         break;
     }
@@ -82,6 +88,7 @@ TInstallLog ReadInstallLog(std::string_view text) {
   int number = 0;
   int appNames = 0;
   int regKeys = 0;
+  TLogLineKind previous = TLogLineKind::Bad;
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t end = text.find('\n', pos);
@@ -96,11 +103,16 @@ TInstallLog ReadInstallLog(std::string_view text) {
       line.reason = "the log does not begin with \"" + std::string(kStartedPrefix) + "\"";
     if (line.kind == TLogLineKind::AppName && ++appNames > 1) line.reason = "a second AppName line";
     if (line.kind == TLogLineKind::RegKey && ++regKeys > 1) line.reason = "a second RegKey line";
+    if (line.kind == TLogLineKind::Scope && (previous != TLogLineKind::AppName || log.perUser))
+      line.reason = "a scope line not right after the AppName line";
     if (log.completed && line.kind != TLogLineKind::Bad) line.reason = "a line after the completion line";
     if (!line.reason.empty()) line.kind = TLogLineKind::Bad;
     switch (line.kind) {
       case TLogLineKind::AppName:
         log.appName = line.value;
+        break;
+      case TLogLineKind::Scope:
+        log.perUser = true;
         break;
       case TLogLineKind::Copy:
         log.copied.push_back(line.value);
@@ -117,6 +129,7 @@ TInstallLog ReadInstallLog(std::string_view text) {
       default:
         break;
     }
+    previous = line.kind;
     log.lines.push_back(std::move(line));
   }
   if (number == 0) Fault(log, "the file is empty");

@@ -15,7 +15,7 @@ namespace wendrix::unwend {
 // Larger than any log the setup writes by far; a bigger file is not read.
 inline constexpr std::size_t kMaxLogSize = 1 << 20;
 
-enum class TLogLineKind { Started, AppName, Copy, RegKey, CreateFile, Completed, Bad };
+enum class TLogLineKind { Started, AppName, Scope, Copy, RegKey, CreateFile, Completed, Bad };
 
 struct TLogLine {
   int number = 0;  // from 1
@@ -28,6 +28,9 @@ struct TLogLine {
 struct TInstallLog {
   std::vector<TLogLine> lines;
   std::string appName;
+  // An installation for the user who ran the setup: its registry entries are under
+  // HKEY_CURRENT_USER, its ftp handler in that user's classes.
+  bool perUser = false;
   std::vector<std::string> copied;   // "Copy: " paths, in log order
   std::vector<std::string> created;  // "CreateFile: " paths, in log order
   std::string regKey;                // empty when the log has no "RegKey: " line

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/core/install_scope.h"
 #include "unwend/core/command_line.h"
 #include "unwend/core/log_path.h"
 
@@ -38,8 +39,14 @@ bool IsExeName(std::string_view name) {
 }  // namespace
 
 std::string KeyName(TRegRoot root, std::string_view key) {
-  return std::string(root == TRegRoot::LocalMachine ? "HKEY_LOCAL_MACHINE\\" : "HKEY_CLASSES_ROOT\\") +
-         std::string(key);
+  const char* hive = root == TRegRoot::LocalMachine  ? "HKEY_LOCAL_MACHINE\\"
+                     : root == TRegRoot::CurrentUser ? "HKEY_CURRENT_USER\\"
+                                                     : "HKEY_CLASSES_ROOT\\";
+  return hive + std::string(key);
+}
+
+TRegRoot EntriesRoot(const TRemovalPlan& plan) {
+  return plan.perUser ? TRegRoot::CurrentUser : TRegRoot::LocalMachine;
 }
 
 TRemovalPlan PlanRemoval(const TInstallLog& log, std::string_view logPath, std::string_view programsFolder) {
@@ -48,6 +55,7 @@ TRemovalPlan PlanRemoval(const TInstallLog& log, std::string_view logPath, std::
   plan.logPath = CanonicalPath(logPath);
   plan.destination = ParentFolder(logPath);
   plan.uninstallKey = kUninstallKey + log.appName;
+  plan.perUser = log.perUser;
   for (const std::string& path : log.copied) AddPath(plan.files, path);
   for (const std::string& path : log.created) AddPath(plan.files, path);
 
@@ -138,20 +146,24 @@ class TRemoval {
   // Only entries found pointing at this installation are changed; the uninstall entry is read
   // first, since it holds the ftp command to put back.
   void RemoveRegistryEntries() {
-    Step(KeyName(TRegRoot::LocalMachine, plan_.uninstallKey));
-    const auto command = system_.ReadString(TRegRoot::LocalMachine, plan_.uninstallKey, kUninstallStringValue);
+    const TRegRoot entries = EntriesRoot(plan_);
+    // One user's handler lies in that user's classes; the machine's in the merged classes.
+    const TRegRoot classes = plan_.perUser ? TRegRoot::CurrentUser : TRegRoot::ClassesRoot;
+    const std::string ftpKey = (plan_.perUser ? std::string(kUserClassesKey) : std::string()) + kFtpCommandKey;
+    Step(KeyName(entries, plan_.uninstallKey));
+    const auto command = system_.ReadString(entries, plan_.uninstallKey, kUninstallStringValue);
     const bool ownEntry = command && CommandNamesLog(*command, plan_.logPath);
-    const auto previousFtp = ownEntry ? system_.ReadString(TRegRoot::LocalMachine, plan_.uninstallKey,
+    const auto previousFtp = ownEntry ? system_.ReadString(entries, plan_.uninstallKey,
                                                            kPreviousFtpCommandValue)
                                       : std::nullopt;
 
-    Step(KeyName(TRegRoot::ClassesRoot, kFtpCommandKey));
-    if (const auto ftp = system_.ReadString(TRegRoot::ClassesRoot, kFtpCommandKey, "")) {
+    Step(KeyName(classes, ftpKey));
+    if (const auto ftp = system_.ReadString(classes, ftpKey, "")) {
       const bool ours = std::any_of(plan_.programs.begin(), plan_.programs.end(),
                                     [&](const std::string& p) { return CommandRunsProgram(*ftp, p); });
-      const std::string name = KeyName(TRegRoot::ClassesRoot, kFtpCommandKey);
+      const std::string name = KeyName(classes, ftpKey);
       if (ours && previousFtp) {
-        std::string error = system_.WriteString(TRegRoot::ClassesRoot, kFtpCommandKey, "", *previousFtp);
+        std::string error = system_.WriteString(classes, ftpKey, "", *previousFtp);
         if (error.empty()) report_.removed.push_back(name + " (set back to " + *previousFtp + ")");
         else report_.leftovers.push_back({name, std::move(error)});
       } else if (ours) {
@@ -159,17 +171,17 @@ class TRemoval {
       }
     }
 
-    Step(KeyName(TRegRoot::LocalMachine, kAppPathsKey));
+    Step(KeyName(entries, kAppPathsKey));
     for (const std::string& program : plan_.programs) {
       const std::string key = kAppPathsKey + LastName(program);
-      const auto target = system_.ReadString(TRegRoot::LocalMachine, key, "");
+      const auto target = system_.ReadString(entries, key, "");
       if (!target) continue;
-      if (CommandRunsProgram(*target, program)) DeleteKey(TRegRoot::LocalMachine, key);
-      else report_.kept.push_back({KeyName(TRegRoot::LocalMachine, key), "it names another program"});
+      if (CommandRunsProgram(*target, program)) DeleteKey(entries, key);
+      else report_.kept.push_back({KeyName(entries, key), "it names another program"});
     }
 
-    if (ownEntry) DeleteKey(TRegRoot::LocalMachine, plan_.uninstallKey);
-    else if (command) report_.kept.push_back({KeyName(TRegRoot::LocalMachine, plan_.uninstallKey),
+    if (ownEntry) DeleteKey(entries, plan_.uninstallKey);
+    else if (command) report_.kept.push_back({KeyName(entries, plan_.uninstallKey),
                                              "it names another install log"});
   }
 

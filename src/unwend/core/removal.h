@@ -28,17 +28,21 @@ struct TRemovalPlan {
   std::vector<std::string> folders;
   // The installed program files the registry entries may point at (full paths).
   std::vector<std::string> programs;
-  std::string uninstallKey;  // under HKEY_LOCAL_MACHINE
+  std::string uninstallKey;  // under HKEY_LOCAL_MACHINE, or HKEY_CURRENT_USER for one user
+  bool perUser = false;      // the log's scope
 };
 
 // `log` must be usable; `logPath` a local path; `programsFolder` is the user's Programs menu
 // folder (empty when unknown: then no Programs-menu folder is removed).
 TRemovalPlan PlanRemoval(const TInstallLog& log, std::string_view logPath, std::string_view programsFolder);
 
-enum class TRegRoot { LocalMachine, ClassesRoot };
+enum class TRegRoot { LocalMachine, ClassesRoot, CurrentUser };
 
 // Names of keys for messages: "HKEY_LOCAL_MACHINE\...".
 std::string KeyName(TRegRoot root, std::string_view key);
+
+// Where the plan's scope keeps its uninstall entry and App Paths.
+TRegRoot EntriesRoot(const TRemovalPlan& plan);
 
 class TRemovalSystem {
  public:

@@ -1,0 +1,71 @@
+#include "win32/elevation.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "win32/command_line.h"
+#include "win32/wide_text.h"
+
+namespace wendrix::win {
+
+namespace {
+
+bool TokenIsElevated() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  TOKEN_ELEVATION elevation = {};
+  DWORD size = 0;
+  const BOOL ok = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size);
+  CloseHandle(token);
+  return ok && elevation.TokenIsElevated;
+}
+
+bool InAdministratorsGroup() {
+  SID_IDENTIFIER_AUTHORITY authority = SECURITY_NT_AUTHORITY;
+  PSID administrators = nullptr;
+  if (!AllocateAndInitializeSid(&authority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0,
+                                0, &administrators))
+    return false;
+  BOOL member = FALSE;
+  if (!CheckTokenMembership(nullptr, administrators, &member)) member = FALSE;
+  FreeSid(administrators);
+  return member != FALSE;
+}
+
+}  // namespace
+
+bool RunsAsAdministrator() { return InAdministratorsGroup() || TokenIsElevated(); }
+
+TElevatedRun RunElevatedAgain() {
+  TElevatedRun run;
+  wchar_t module[MAX_PATH] = {};
+  const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) {
+    run.error = GetLastError();
+    return run;
+  }
+  const std::wstring parameters = Wide(CommandLineAfterProgram());
+  SHELLEXECUTEINFOW info = {};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+  info.lpVerb = L"runas";
+  info.lpFile = module;
+  info.lpParameters = parameters.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  if (!ShellExecuteExW(&info)) {
+    const DWORD error = GetLastError();
+    run.declined = error == ERROR_CANCELLED;
+    if (!run.declined) run.error = error;
+    return run;
+  }
+  run.started = true;
+  if (info.hProcess) {
+    WaitForSingleObject(info.hProcess, INFINITE);
+    DWORD code = 1;
+    if (GetExitCodeProcess(info.hProcess, &code)) run.exitCode = static_cast<int>(code);
+    CloseHandle(info.hProcess);
+  }
+  return run;
+}
+
+}  // namespace wendrix::win

@@ -1,0 +1,166 @@
+# A vendor's product ("Quillo") installed for the machine or for one user: the configuration's
+# Scope and the switches /CURRENTUSER and /ALLUSERS decide the destination, the hive of every
+# registry value (none in the other), the shortcuts' folders and the uninstaller's place; each
+# installation is removed by the quiet command of its own entry, leaving the prefix as before.
+# Wine runs everything as an administrator, so the restart with raised rights is never taken
+# here; when it is taken is tested natively.
+readonly SCOPE_NAME=Quillo
+readonly SCOPE_ENTRY='Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillo'
+readonly SCOPE_APP_PATHS='Software\Microsoft\Windows\CurrentVersion\App Paths\quillo.exe'
+
+# scope_build SCOPE: Quillo-SCOPE.exe, a product whose configuration says Scope=SCOPE.
+scope_build() {
+  local dir=$E2E_RUN/quillo-$1
+  [ -x "$E2E_WPAK" ] || e2e_fail "no wpak for this machine at $E2E_WPAK"
+  rm -rf "$dir" && mkdir -p "$dir/product" || e2e_fail "cannot make $dir"
+  builder_unpack_setup "$E2E_SETUP_EXE" "$E2E_WPAK" "$dir/stub" || e2e_fail "cannot unpack the stub's archive"
+  cp "$dir/stub/files/Wendrix.exe" "$dir/product/quillo.exe"
+  echo "notes of Quillo" >"$dir/product/notes.txt"
+  printf '[Setup]\r\nProgramName=%s\r\nProgramVersion=2.0\r\nPublisher=Quillo Labs\r\nExeName=quillo.exe\r\nScope=%s\r\n' \
+    "$SCOPE_NAME" "$1" >"$dir/quillo.ini"
+  "$E2E_WPAK" setup -c "$dir/quillo.ini" -o "$E2E_RUN/Quillo-$1.exe" --stub "$E2E_SETUP_EXE" "$dir/product" >&2 ||
+    e2e_fail "wpak setup of Quillo ($1) failed"
+}
+
+# The key's values as "name<TAB>value" lines, in both hives' reg export form.
+scope_values() {  # HKLM|HKCU key
+  vend_reg_values "$1\\$2"
+}
+
+# The prefix's files (the uninstallers moved out to the temporary folder aside) and both hives'
+# keys of the product.
+scope_snapshot() {  # name
+  unw_listing | grep -Ev '^\./users/[^/]+/Temp/unw[0-9a-fA-F]+\.tmp$' >"$E2E_RUN/scope-$1.files"
+  local hive key
+  for hive in HKLM HKCU; do
+    for key in "$SCOPE_ENTRY" "$SCOPE_APP_PATHS" 'Software\Classes\ftp'; do
+      echo "[$hive\\$key]"
+      unw_wine reg query "$hive\\$key" /s 2>/dev/null | tr -d '\r' | grep -v '^$'
+    done
+  done >"$E2E_RUN/scope-$1.reg"
+}
+
+scope_clean_slate() {
+  local hive command
+  for hive in HKCU HKLM; do
+    command=$(scope_values "$hive" "$SCOPE_ENTRY" 2>/dev/null | awk -F'\t' '$1 == "QuietUninstallString" { print $2 }')
+    if [ -n "$command" ]; then
+      e2e_start_app "$E2E_RUN/scope-clean.out" "$(unix_of "$(sed -E 's/^"([^"]+)".*$/\1/' <<<"$command")")" /S \
+        "$(sed -E 's/^.* "([^"]+)"$/\1/' <<<"$command")"
+      e2e_wait_app_exit 120
+    fi
+    unw_wine reg delete "$hive\\$SCOPE_ENTRY" /f >/dev/null 2>&1
+    unw_wine reg delete "$hive\\$SCOPE_APP_PATHS" /f >/dev/null 2>&1
+  done
+  rm -rf "$(unix_of 'C:\Program Files\Quillo')" "$(unix_of "$(scope_user_programs)\\Quillo")"
+  # The user's programs folder is the system's, as Program Files is: it stays after a removal.
+  mkdir -p "$(unix_of "$(scope_user_programs)")"
+}
+
+# The user's own programs folder: %LOCALAPPDATA%\Programs.
+scope_user_programs() {
+  local local_app_data
+  local_app_data=$(unw_shell_folder 'Local AppData')
+  [ -n "$local_app_data" ] || e2e_fail "no Local AppData shell folder"
+  echo "$local_app_data\\Programs"
+}
+
+# A quiet install with the given switches, into the scope's default destination D; the entry,
+# App Paths, files, log line and shortcuts in the expected places and nothing in the other hive.
+scope_install_and_check() {  # setup-scope expected-scope switch...
+  local built=$1 scope=$2 d hive other
+  shift 2
+  if [ "$scope" = user ]; then
+    d="$(scope_user_programs)\\$SCOPE_NAME" hive=HKCU other=HKLM
+  else
+    d="C:\\Program Files\\$SCOPE_NAME" hive=HKLM other=HKCU
+  fi
+  e2e_start_app "$E2E_RUN/scope-install.out" "$E2E_RUN/Quillo-$built.exe" /S "$@"
+  e2e_wait_app_exit 180 || e2e_fail "the quiet install ($built $*) did not end"
+  [ "$E2E_APP_STATUS" -eq 0 ] ||
+    e2e_fail "the quiet install ($built $*) ended with $E2E_APP_STATUS: $(tail -3 "$E2E_RUN/scope-install.out")"
+
+  local dest values
+  dest=$(unix_of "$d")
+  [ -f "$dest/quillo.exe" ] && [ -f "$dest/notes.txt" ] || e2e_fail "the product is not in $d"
+  cmp -s "$(dirname "$E2E_SETUP_EXE")/unwend-x64.exe" "$dest/Uninstall $SCOPE_NAME.exe" ||
+    e2e_fail "no uninstaller in $d"
+  [ ! -e "$(unix_of "$INST_WINDOWS_DIR")/Uninstall $SCOPE_NAME.exe" ] || e2e_fail "an uninstaller in Windows"
+  if [ "$scope" = user ]; then
+    [ ! -e "$(unix_of 'C:\Program Files')/$SCOPE_NAME" ] || e2e_fail "a folder below Program Files"
+    grep -qxF $'Scope: user\r' "$dest/install.log" || e2e_fail "the log does not say its scope"
+  else
+    [ ! -e "$(unix_of "$(scope_user_programs)")/$SCOPE_NAME" ] || e2e_fail "a folder below the user's programs"
+    ! grep -q '^Scope: ' "$dest/install.log" || e2e_fail "a machine-wide log with a scope line"
+  fi
+
+  values=$(scope_values "$hive" "$SCOPE_ENTRY") || e2e_fail "no uninstall entry under $hive"
+  local name want
+  for name in DisplayName UninstallString QuietUninstallString DisplayVersion Publisher InstallLocation \
+    DisplayIcon InstallDate EstimatedSize NoModify NoRepair; do
+    grep -q "^$name	" <<<"$values" || e2e_fail "the entry under $hive lacks $name"
+  done
+  want="QuietUninstallString	\"$d\\Uninstall $SCOPE_NAME.exe\" /S \"$d\\install.log\""
+  grep -qxF "$want" <<<"$values" || e2e_fail "the entry reads: $(grep Quiet <<<"$values")"
+  grep -qxF "InstallLocation	$d" <<<"$values" || e2e_fail "the entry's location: $(grep Location <<<"$values")"
+  local program
+  program=$(unw_wine reg query "$hive\\$SCOPE_APP_PATHS" /ve 2>/dev/null | tr -d '\r' | sed -n 's/^ *(Default) *REG_SZ *//p')
+  [ "$program" = "$d\\quillo.exe" ] || e2e_fail "App Paths under $hive names '$program'"
+  for name in "$SCOPE_ENTRY" "$SCOPE_APP_PATHS"; do
+    ! unw_wine reg query "$other\\$name" >/dev/null 2>&1 || e2e_fail "$other\\$name exists"
+  done
+
+  # The shortcuts in the user's own folders, the uninstall one running the uninstaller in place.
+  local programs link read
+  programs=$(unw_shell_folder Programs)
+  for link in "$(unw_shell_folder Desktop)\\$SCOPE_NAME.lnk" "$programs\\$SCOPE_NAME\\$SCOPE_NAME.lnk" \
+    "$programs\\$SCOPE_NAME\\Uninstall $SCOPE_NAME.lnk"; do
+    [ -f "$(unix_of "$link")" ] || e2e_fail "no shortcut $link"
+    grep -qxF "CreateFile: $link"$'\r' "$dest/install.log" || e2e_fail "the log does not name $link"
+  done
+  read=$(inst_read_link "$programs\\$SCOPE_NAME\\Uninstall $SCOPE_NAME.lnk")
+  grep -qF "path=$d\\Uninstall $SCOPE_NAME.exe" <<<"$read" || e2e_fail "the uninstall shortcut reads $read"
+
+  # Removed by its own entry's quiet command, found in the scope's hive.
+  local command
+  command=$(scope_values "$hive" "$SCOPE_ENTRY" | awk -F'\t' '$1 == "QuietUninstallString" { print $2 }')
+  e2e_start_app "$E2E_RUN/scope-remove.out" "$(unix_of "$(sed -E 's/^"([^"]+)" \/S "([^"]+)"$/\1/' <<<"$command")")" \
+    /S "$(sed -E 's/^"([^"]+)" \/S "([^"]+)"$/\2/' <<<"$command")"
+  e2e_wait_app_exit 120 || e2e_fail "the quiet uninstaller did not end"
+  [ "$E2E_APP_STATUS" -eq 0 ] ||
+    e2e_fail "the quiet uninstaller ended with $E2E_APP_STATUS: $(tr -d '\r' <"$E2E_RUN/scope-remove.out" | tail -3)"
+  scope_snapshot after
+  diff "$E2E_RUN/scope-before.files" "$E2E_RUN/scope-after.files" >&2 || e2e_fail "files differ after the removal"
+  diff "$E2E_RUN/scope-before.reg" "$E2E_RUN/scope-after.reg" >&2 || e2e_fail "registry differs after the removal"
+}
+
+test_scope_machine_product_for_the_current_user() {
+  scope_build machine
+  scope_clean_slate
+  scope_snapshot before
+  scope_install_and_check machine user /CURRENTUSER
+}
+E2E_TESTS+=(scope_machine_product_for_the_current_user)
+
+test_scope_user_product_without_and_with_allusers() {
+  scope_build user
+  scope_clean_slate
+  scope_snapshot before
+  scope_install_and_check user user
+  scope_install_and_check user machine /ALLUSERS
+}
+E2E_TESTS+=(scope_user_product_without_and_with_allusers)
+
+# Both scope switches together are a bad command line: nothing is installed.
+test_scope_contradictory_switches() {
+  scope_build user
+  scope_clean_slate
+  scope_snapshot before
+  e2e_start_app "$E2E_RUN/scope-both.out" "$E2E_RUN/Quillo-user.exe" /S /CURRENTUSER /ALLUSERS
+  e2e_wait_app_exit 60 || e2e_fail "the setup did not end"
+  [ "$E2E_APP_STATUS" -eq 2 ] || e2e_fail "the setup ended with $E2E_APP_STATUS, not 2"
+  scope_snapshot after
+  diff "$E2E_RUN/scope-before.files" "$E2E_RUN/scope-after.files" >&2 || e2e_fail "files were written"
+  diff "$E2E_RUN/scope-before.reg" "$E2E_RUN/scope-after.reg" >&2 || e2e_fail "registry was written"
+}
+E2E_TESTS+=(scope_contradictory_switches)
