@@ -130,7 +130,8 @@ test_texts_fit_long_names() {
   [ -x "$E2E_WPAK" ] || e2e_fail "no wpak for this machine at $E2E_WPAK"
   local dir=$E2E_RUN/long-names
   builder_unpack_setup "$E2E_SETUP_EXE" "$E2E_WPAK" "$dir" || e2e_fail "cannot unpack the archive of $E2E_SETUP_EXE"
-  printf '[Setup]\r\nProgramName=%s\r\nCaptionName=%s\r\n' "$LONG_PRODUCT" "$LONG_CAPTION" >"$dir/long.ini"
+  printf '[Setup]\r\nProgramName=%s\r\nCaptionName=%s\r\nExeName=Wendrix.exe\r\n' "$LONG_PRODUCT" "$LONG_CAPTION" \
+    >"$dir/long.ini"
   "$E2E_WPAK" setup -c "$dir/long.ini" -o "$dir/Long-Setup.exe" --stub "$E2E_SETUP_EXE" "$dir/files" >&2 ||
     e2e_fail "wpak setup failed"
   local SETUP_CAPTION="$LONG_CAPTION Setup"
