@@ -203,7 +203,9 @@ test_aon_drive_filled_midway_is_rolled_back() {
   local ready=$E2E_RUN/aon-watch-ready watcher
   rm -f "$ready"
   e2e_start_app "$E2E_RUN/aon-midway.out" "$big" /S '/D=K:\Wendrix'
-  inst_stop_when_size "$AON_SMALL/Wendrix/atlas.dat" "$E2E_APP_PID" 1048576 60 "$ready" &
+  # Stopped at the big file's first bytes: on an idle machine the rest of it is written within
+  # milliseconds, so a later mark can be passed before the stop takes hold.
+  inst_stop_when_size "$AON_SMALL/Wendrix/atlas.dat" "$E2E_APP_PID" 1 60 "$ready" &
   watcher=$!
   wait "$watcher" || e2e_fail "the copy did not reach the big file"
   dd if=/dev/zero of="$AON_SMALL/filler" bs=64k >/dev/null 2>&1
