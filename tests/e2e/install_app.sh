@@ -171,17 +171,19 @@ inst_top_containing() {  # text: a visible top-level window whose caption contai
   e2e_probe | awk -F'\t' -v want="$1" '$1 == "depth=0" && index($NF, want) { found = 1 } END { exit !found }'
 }
 
-# inst_stop_when_size FILE PID BYTES SECONDS READY: stops PID (SIGSTOP) as soon as FILE holds at
-# least BYTES; fails when that does not happen within SECONDS. Creates READY once it watches.
+# inst_stop_when_size FILE PID BYTES SECONDS READY [ALSO]: stops PID (SIGSTOP) as soon as FILE holds at
+# least BYTES (and the file ALSO exists, when given); fails when that does not happen within
+# SECONDS. Creates READY once it watches.
 inst_stop_when_size() {
   python3 - "$@" <<'PY'
 import os, signal, sys, time
 path, pid, least, seconds = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4])
+also = sys.argv[6] if len(sys.argv) > 6 else None
 open(sys.argv[5], "w").close()
 deadline = time.monotonic() + seconds
 while time.monotonic() < deadline:
     try:
-        if os.stat(path).st_size >= least:
+        if (also is None or os.path.exists(also)) and os.stat(path).st_size >= least:
             os.kill(pid, signal.SIGSTOP)
             sys.exit(0)
     except FileNotFoundError:

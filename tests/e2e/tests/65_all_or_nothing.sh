@@ -261,21 +261,7 @@ test_aon_cancel_during_reinstall() {
     ready=$E2E_RUN/aon-watch-ready
     rm -f "$ready"
     # The earlier uninstaller is set aside first; stop once the new one is part-written.
-    python3 - "$uninstaller" "$E2E_APP_PID" "$ready" <<'PY' &
-import os, signal, sys, time
-path, pid = sys.argv[1], int(sys.argv[2])
-open(sys.argv[3], "w").close()
-deadline = time.monotonic() + 60
-while time.monotonic() < deadline:
-    try:
-        if os.path.exists(path + ".~old") and os.stat(path).st_size >= 65536:
-            os.kill(pid, signal.SIGSTOP)
-            sys.exit(0)
-    except FileNotFoundError:
-        pass
-    time.sleep(0.0002)
-sys.exit(1)
-PY
+    inst_stop_when_size "$uninstaller" "$E2E_APP_PID" 65536 60 "$ready" "$uninstaller.~old" &
     watcher=$!
     e2e_wait 10 test -e "$ready" || e2e_fail "the watch did not start"
     e2e_key "$backup"
