@@ -161,13 +161,15 @@ aon_release_drive() {
   return 0
 }
 
-# Wendrix with 10 MB more that do not compress.
+# Wendrix with 10 MB more, first in the archive: random hexadecimal digits, coded with LZH so
+# that the file is written piece by piece as it expands (about a tenth of a second), not in a
+# few milliseconds as a stored file would be, which a busy machine's watch can miss.
 aon_big_setup() {
   local big=$E2E_RUN/Big-Setup.exe dir
   if [ ! -f "$big" ]; then
     dir=$(aon_product_files big)
-    head -c 10485760 /dev/urandom >"$dir/atlas.dat"
-    aon_build_setup "$big" "$dir" -m NON
+    head -c 5242880 /dev/urandom | od -An -tx1 -v | tr -d ' \n' >"$dir/atlas.dat"
+    aon_build_setup "$big" "$dir" -m LZH
   fi
   echo "$big"
 }
@@ -203,8 +205,7 @@ test_aon_drive_filled_midway_is_rolled_back() {
   local ready=$E2E_RUN/aon-watch-ready watcher
   rm -f "$ready"
   e2e_start_app "$E2E_RUN/aon-midway.out" "$big" /S '/D=K:\Wendrix'
-  # Stopped at the big file's first bytes: on an idle machine the rest of it is written within
-  # milliseconds, so a later mark can be passed before the stop takes hold.
+  # Stopped at the big file's first bytes, so that most of it is still to be written.
   inst_stop_when_size "$AON_SMALL/Wendrix/atlas.dat" "$E2E_APP_PID" 1 60 "$ready" &
   watcher=$!
   wait "$watcher" || e2e_fail "the copy did not reach the big file"
