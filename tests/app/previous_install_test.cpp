@@ -84,7 +84,7 @@ TEST(PreviousInstallTest, CarriesTheOlderVersionsShortcutsFromTheShellFoldersOnl
 
 // Names below the destination that the uninstaller would refuse stay behind too.
 TEST(PreviousInstallTest, NamesWindowsCannotHoldAreNotCarried) {
-  for (const char* name : {"nul", "aux.txt", "COM1.log", "tail.", "tail ", "a:b", "a?b", "sub\\lpt3\\x.dll"}) {
+  for (const char* name : {"nul", "aux.txt", "COM1.log", "conout$", "tail.", "tail ", "a:b", "a?b", "sub\\lpt3\\x.dll"}) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(CarriedLogLines({"AppName: Zorbit", "Copy: " + kDest + name}, "Zorbit", kDest).empty());
   }

@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "app/core/install_log_lines.h"
-#include "app/core/windows_names.h"
 #include "compress/file_system.h"
 #include "compress/string_list.h"
+#include "win32/core/text_encoding.h"
 
 namespace wendrix {
 
@@ -14,10 +14,32 @@ namespace {
 
 constexpr size_t kMaxLogBytes = 4 << 20;
 
+// A name the uninstaller takes as it stands: not empty, no control or reserved character, no
+// trailing dot or blank ("." and ".." included), no device name. (Kept here without messages:
+// the setup links no name checker of its own.)
+bool PlainName(std::string_view name) {
+  if (name.empty() || name.back() == '.' || name.back() == ' ') return false;
+  for (char c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || std::string_view("<>:\"/|?*").find(c) != std::string_view::npos)
+      return false;
+  std::string_view base = name.substr(0, name.find('.'));
+  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+  for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
+    if (SameText(base, device)) return false;
+  const bool numbered = base.size() == 4 && base[3] >= '0' && base[3] <= '9';
+  return !(numbered && (SameText(base.substr(0, 3), "COM") || SameText(base.substr(0, 3), "LPT")));
+}
+
 bool BelowFolder(std::string_view path, std::string_view folder) {
   if (folder.empty() || path.size() <= folder.size() || !SameText(path.substr(0, folder.size()), folder)) return false;
-  // Every name on the way is one Windows holds as it stands ("." and ".." end in a dot).
-  return WindowsNameFault(path.substr(folder.size())).empty();
+  std::string_view rest = path.substr(folder.size());
+  if (!text::IsValidUtf8(rest)) return false;
+  while (true) {
+    const size_t slash = rest.find('\\');
+    if (!PlainName(rest.substr(0, slash))) return false;
+    if (slash == std::string_view::npos) return true;
+    rest.remove_prefix(slash + 1);
+  }
 }
 
 bool DirectlyIn(std::string_view path, std::string_view folder) {
