@@ -130,7 +130,10 @@ vend_check() {  # version dest [older-shortcut-name...]
     e2e_fail "the uninstall shortcut does not run our uninstaller: $all"
   ! grep -qi wendrix <<<"$all$values$(cat "$dest/install.log")" ||
     e2e_fail "Wendrix named: $(grep -i wendrix <<<"$all$values$(cat "$dest/install.log")" | head -2)"
-  [ "$(ls "$(unix_of "$programs")" | grep -ci wendrix)" -eq 0 ] || e2e_fail "a Programs folder of Wendrix"
+  # Nor in any path the installation added to the prefix (what earlier tests left does not count).
+  local added
+  added=$(unw_listing | LC_ALL=C comm -13 "$E2E_RUN/vend-before.files" - | grep -i wendrix | head -3)
+  [ -z "$added" ] || e2e_fail "the installation added paths that name Wendrix: $added"
 }
 
 # The prefix as before the installation; the uninstaller, moved out of the destination, is
