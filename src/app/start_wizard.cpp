@@ -21,7 +21,7 @@ void StartWizard(TfrmMain& mainForm) {
   wizard.pnlPath->Hide();
   wizard.pnlCustom->Hide();
   wizard.pnlFinish->Hide();
-  // The stored form browses for "Wendrix" with a read-only field; the configuration decides.
+  // The stored form browses with a read-only field; the configuration decides.
   wizard.Browser.TargetFolder = setup.ProgramName;
   wizard.Browser.ReadOnly = false;
   wizard.Show();

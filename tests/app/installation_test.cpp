@@ -412,6 +412,44 @@ TEST_F(InstallationTest, UpgradeLogKeepsTheOlderVersionsFiles) {
   EXPECT_EQ(lines.back().rfind("*** Install Completed: ", 0), 0u);
 }
 
+// A shortcut that only the older version made (another Programs-menu folder, the Desktop) goes
+// on into the new log, found through the shell folders as the system gives them; one the new
+// version makes again is named once; one outside the shell folders is not taken.
+TEST_F(InstallationTest, UpgradeLogKeepsTheOlderVersionsShortcuts) {
+  const std::string destDir = dirName + "\\";
+  const std::string oldFolderLink = "(Programs)\\Wendrix 2.6\\Wendrix.lnk";
+  const std::string oldDesktopLink = "(Desktop)\\Wendrix 2.6.lnk";
+  const std::string whatsNewLink = "(Programs)\\Wendrix\\whatsnew.lnk";
+  const std::string deepDesktopLink = "(Desktop)\\Old\\Wendrix.lnk";
+  WriteAll(destDir + "install.log", "*** Install started: 1/1/1999 1:00:00 PM\r\nAppName: Wendrix\r\n" +
+                                        CreateFileLine(oldFolderLink) + "\r\n" + CreateFileLine(oldDesktopLink) +
+                                        "\r\n" + CreateFileLine(whatsNewLink) + "\r\n" +
+                                        CreateFileLine(deepDesktopLink) + "\r\n");
+  view.answers = {TConfirmAnswer::Yes};
+  ASSERT_EQ(Install(), TInstallOutcome::Installed);
+  const std::vector<std::string> lines = LogLines(destDir);
+  auto count = [&](const std::string& line) { return std::count(lines.begin(), lines.end(), line); };
+  EXPECT_EQ(count(CreateFileLine(oldFolderLink)), 1);
+  EXPECT_EQ(count(CreateFileLine(oldDesktopLink)), 1);
+  EXPECT_EQ(count(CreateFileLine(whatsNewLink)), 1);
+  EXPECT_EQ(count(CreateFileLine(deepDesktopLink)), 0);
+  EXPECT_EQ(lines.back().rfind("*** Install Completed: ", 0), 0u);
+}
+
+// Without a Programs folder in the registry the older version's Programs-menu shortcuts cannot
+// be placed: the installation goes on without them.
+TEST_F(InstallationTest, UpgradeWithoutAShellFolderCarriesNoShortcutThere) {
+  const std::string destDir = dirName + "\\";
+  WriteAll(destDir + "install.log", "AppName: Wendrix\r\n" + CreateFileLine("(Programs)\\Wendrix 2.6\\Wendrix.lnk") +
+                                        "\r\n" + CreateFileLine("(Desktop)\\Wendrix 2.6.lnk") + "\r\n");
+  system->shellFolders.erase("Programs");
+  view.answers = {TConfirmAnswer::No};
+  ASSERT_EQ(Install(), TInstallOutcome::Installed);
+  const std::vector<std::string> lines = LogLines(destDir);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), CreateFileLine("(Programs)\\Wendrix 2.6\\Wendrix.lnk")), 0);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), CreateFileLine("(Desktop)\\Wendrix 2.6.lnk")), 1);
+}
+
 // A reinstall finds our own command in place: the handler kept the first time stays.
 TEST_F(InstallationTest, ReinstallKeepsTheFirstPreviousFtpCommand) {
   const std::string uninstall = std::string(kUninstallKey) + "Wendrix";

@@ -41,6 +41,55 @@ TEST(PreviousInstallTest, CarriesOnlyFilesBelowTheDestinationOfTheSameProduct) {
   EXPECT_TRUE(CarriedLogLines(nameless, "Zorbit", kDest).empty());
 }
 
+// The older version's shortcuts go on into the new log when they lie where the setup makes
+// shortcuts: directly in the Desktop or SendTo folder, or below the Programs folder (a product
+// folder that only the older version made included). Anything else would make the uninstaller
+// refuse the new log whole.
+TEST(PreviousInstallTest, CarriesTheOlderVersionsShortcutsFromTheShellFoldersOnly) {
+  const TShortcutFolders links{.desktop = "C:\\Users\\me\\Desktop\\",
+                               .sendTo = "C:\\Users\\me\\SendTo\\",
+                               .programs = "C:\\Users\\me\\Start Menu\\Programs\\"};
+  const std::string programs = links.programs;
+  struct Case {
+    std::string line;
+    bool carried;
+  };
+  const std::vector<Case> cases = {
+      {"CreateFile: C:\\Users\\me\\Desktop\\Zorbit.lnk", true},
+      {"CreateFile: c:\\users\\me\\sendto\\Zorbit.LNK", true},
+      {"CreateFile: " + programs + "Zorbit\\whatsnew.lnk", true},
+      {"CreateFile: " + programs + "Zorbit Old\\Tools\\Uninstall Zorbit.lnk", true},
+      {"CreateFile: " + programs + "Zorbit.lnk", true},
+      {"CreateFile: C:\\Users\\me\\Desktop\\Sub\\Zorbit.lnk", false},
+      {"CreateFile: C:\\Users\\me\\Desktop\\notes.txt", false},
+      {"CreateFile: " + programs + "Zorbit\\notes.txt", false},
+      {"CreateFile: " + programs + "..\\Startup\\Zorbit.lnk", false},
+      {"CreateFile: " + programs + "Zorbit\\con.lnk", false},
+      {"CreateFile: " + programs + "Zorbit.\\Zorbit.lnk", false},
+      {"CreateFile: " + programs + "Zorbit\\a/b.lnk", false},
+      {"CreateFile: " + programs + "Zorbit\\bad\x01.lnk", false},
+      {"CreateFile: C:\\Users\\me\\Start Menu\\ProgramsX\\Zorbit.lnk", false},
+      {"CreateFile: C:\\Users\\me\\Start Menu\\Programs", false},
+      {"Copy: C:\\Users\\me\\Desktop\\Zorbit.lnk", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::vector<std::string> old = {"AppName: Zorbit", c.line};
+    EXPECT_EQ(CarriedLogLines(old, "Zorbit", kDest, links),
+              c.carried ? std::vector<std::string>{c.line} : std::vector<std::string>{});
+    // Without the shell folders no shortcut is carried.
+    EXPECT_TRUE(CarriedLogLines(old, "Zorbit", kDest).empty());
+  }
+}
+
+// Names below the destination that the uninstaller would refuse stay behind too.
+TEST(PreviousInstallTest, NamesWindowsCannotHoldAreNotCarried) {
+  for (const char* name : {"nul", "aux.txt", "COM1.log", "conout$", "tail.", "tail ", "a:b", "a?b", "sub\\lpt3\\x.dll"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(CarriedLogLines({"AppName: Zorbit", "Copy: " + kDest + name}, "Zorbit", kDest).empty());
+  }
+}
+
 TEST(PreviousInstallTest, MissingLogHasNoLines) {
   EXPECT_TRUE(ReadLogLines("/nonexistent/folder/install.log").empty());
 }

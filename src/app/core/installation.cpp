@@ -1,5 +1,6 @@
 #include "app/core/installation.h"
 
+#include <string_view>
 #include <utility>
 
 #include "app/core/install_journal.h"
@@ -7,6 +8,7 @@
 #include "app/core/previous_install.h"
 #include "compress/archive.h"
 #include "compress/exceptions.h"
+#include "shell/core/link_folder.h"
 #include "shell/core/path_text.h"
 
 namespace wendrix {
@@ -52,7 +54,8 @@ TInstallOutcome TInstallation::Run(const std::string& dirName, bool backupFiles)
   CheckFreeSpace(dirName);
   // An older version's log is read before the new one replaces it.
   earlierLogLines_ = ReadLogLines(destDir_ + kInstallLogName);
-  carriedLines_ = CarriedLogLines(earlierLogLines_, setup_.ProgramName, destDir_);
+  carriedLines_ = CarriedLogLines(earlierLogLines_, setup_.ProgramName, destDir_,
+                                  earlierLogLines_.empty() ? TShortcutFolders() : ShortcutFolders());
   logged_.clear();
 
   journal_->Begin();
@@ -70,6 +73,22 @@ TInstallOutcome TInstallation::Run(const std::string& dirName, bool backupFiles)
   }
   journal_->Commit(backupFiles ? dirName + kBackupDirectory : std::string());
   return TInstallOutcome::Installed;
+}
+
+// The shell folders an older version's shortcuts may lie in; one the system does not know has
+// none.
+TShortcutFolders TInstallation::ShortcutFolders() {
+  auto folder = [this](const char* name) {
+    TShortcut link;
+    link.LinkFolder = name;
+    try {
+      const std::string path = system_.ShortcutPath(link);
+      return path.substr(0, path.size() - std::string_view(".lnk").size());
+    } catch (const ERegistryException&) {
+      return std::string();
+    }
+  };
+  return TShortcutFolders{.desktop = folder("Desktop"), .sendTo = folder("SendTo"), .programs = folder("Programs")};
 }
 
 // Everything that changes the machine, through the journal. False: the user cancelled.

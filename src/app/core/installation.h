@@ -14,6 +14,7 @@
 #include "app/core/install_log.h"
 #include "app/core/install_registry_names.h"
 #include "app/core/install_scope.h"
+#include "app/core/previous_install.h"
 #include "app/core/wizard_flow.h"
 #include "app/setup_control.h"
 #include "compress/archiver.h"
@@ -192,6 +193,7 @@ class TInstallation {
 
  private:
   bool Install(const std::string& dirName);
+  TShortcutFolders ShortcutFolders();
   void DropKeptFiles();
   void ExpandFiles();
   void PrepareTarget(const std::string& path);

@@ -14,18 +14,41 @@ namespace {
 
 constexpr size_t kMaxLogBytes = 4 << 20;
 
+// A name the uninstaller takes as it stands: not empty, no control or reserved character, no
+// trailing dot or blank ("." and ".." included), no device name. (Kept here without messages:
+// the setup links no name checker of its own.)
+bool PlainName(std::string_view name) {
+  if (name.empty() || name.back() == '.' || name.back() == ' ') return false;
+  for (char c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || std::string_view("<>:\"/|?*").find(c) != std::string_view::npos)
+      return false;
+  std::string_view base = name.substr(0, name.find('.'));
+  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+  for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
+    if (SameText(base, device)) return false;
+  const bool numbered = base.size() == 4 && base[3] >= '0' && base[3] <= '9';
+  return !(numbered && (SameText(base.substr(0, 3), "COM") || SameText(base.substr(0, 3), "LPT")));
+}
+
 bool BelowFolder(std::string_view path, std::string_view folder) {
-  if (path.size() <= folder.size() || !SameText(path.substr(0, folder.size()), folder)) return false;
+  if (folder.empty() || path.size() <= folder.size() || !SameText(path.substr(0, folder.size()), folder)) return false;
   std::string_view rest = path.substr(folder.size());
-  if (!text::IsValidUtf8(rest) || rest.find('/') != std::string_view::npos) return false;
-  if (std::any_of(rest.begin(), rest.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) return false;
+  if (!text::IsValidUtf8(rest)) return false;
   while (true) {
     const size_t slash = rest.find('\\');
-    const std::string_view name = rest.substr(0, slash);
-    if (name.empty() || name == "." || name == "..") return false;
+    if (!PlainName(rest.substr(0, slash))) return false;
     if (slash == std::string_view::npos) return true;
     rest.remove_prefix(slash + 1);
   }
+}
+
+bool DirectlyIn(std::string_view path, std::string_view folder) {
+  return BelowFolder(path, folder) && path.find('\\', folder.size()) == std::string_view::npos;
+}
+
+bool IsShortcut(std::string_view path, const TShortcutFolders& links) {
+  return path.size() > 4 && SameText(path.substr(path.size() - 4), ".lnk") &&
+         (DirectlyIn(path, links.desktop) || DirectlyIn(path, links.sendTo) || BelowFolder(path, links.programs));
 }
 
 }  // namespace
@@ -50,13 +73,16 @@ std::vector<std::string> ReadLogLines(const std::string& path) {
 }
 
 std::vector<std::string> CarriedLogLines(const std::vector<std::string>& oldLines, const std::string& programName,
-                                         const std::string& destDir) {
+                                         const std::string& destDir, const TShortcutFolders& links) {
   std::vector<std::string> carried;
   if (std::find(oldLines.begin(), oldLines.end(), AppNameLine(programName)) == oldLines.end()) return carried;
-  for (const std::string& line : oldLines)
-    for (std::string_view prefix : {std::string_view(kCopyPrefix), std::string_view(kCreateFilePrefix)})
-      if (line.starts_with(prefix) && BelowFolder(std::string_view(line).substr(prefix.size()), destDir))
-        carried.push_back(line);
+  for (const std::string& line : oldLines) {
+    if (line.starts_with(kCopyPrefix) && BelowFolder(std::string_view(line).substr(std::size(kCopyPrefix) - 1), destDir))
+      carried.push_back(line);
+    if (!line.starts_with(kCreateFilePrefix)) continue;
+    const std::string_view path = std::string_view(line).substr(std::size(kCreateFilePrefix) - 1);
+    if (BelowFolder(path, destDir) || IsShortcut(path, links)) carried.push_back(line);
+  }
   return carried;
 }
 

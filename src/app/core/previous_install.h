@@ -1,7 +1,8 @@
 // An upgrade installs over a version of the product whose log the new one replaces. The files
-// the older version put below the destination, and the data files it named, stay the product's:
-// their lines go on into the new log, so that the uninstaller removes what either version
-// installed. The uninstaller judges every line again when it reads the log.
+// the older version put below the destination, the data files it named and the shortcuts it
+// made stay the product's: their lines go on into the new log, so that the uninstaller removes
+// what either version installed (a shortcut or a Programs-menu folder that only the older
+// version made included). The uninstaller judges every line again when it reads the log.
 #pragma once
 #include <string>
 #include <vector>
@@ -11,11 +12,21 @@ namespace wendrix {
 // The lines of the log at path ("" for none or one that cannot be read), without line ends.
 std::vector<std::string> ReadLogLines(const std::string& path);
 
+// Where the installation's shortcuts lie, each with one trailing backslash; empty when unknown.
+struct TShortcutFolders {
+  std::string desktop;
+  std::string sendTo;
+  std::string programs;  // shortcuts may lie in it or in its subfolders
+};
+
 // The "Copy: " and "CreateFile: " lines of an older log of the same product (its AppName line
-// names programName) that name a file below destDir (which ends with a backslash): nothing
-// from another product's log, nothing outside the destination, no "." or ".." or empty name on
-// the way, no control character, nothing that is not UTF-8.
+// names programName) that name a file below destDir (which ends with a backslash), and its
+// "CreateFile: " lines of shortcuts (.lnk) in the Desktop or SendTo folder or below the Programs
+// folder: nothing from another product's log, nothing elsewhere, no name on the way that
+// Windows cannot hold (".", "..", empty, a control character or reserved character, a trailing
+// dot or blank, a device name), nothing that is not UTF-8. The uninstaller refuses a whole log
+// for one such line, so none is carried.
 std::vector<std::string> CarriedLogLines(const std::vector<std::string>& oldLines, const std::string& programName,
-                                         const std::string& destDir);
+                                         const std::string& destDir, const TShortcutFolders& links = {});
 
 }  // namespace wendrix

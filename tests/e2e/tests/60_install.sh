@@ -131,7 +131,8 @@ inst_same_as_reference() {  # file in the destination
 }
 
 # Over the first installation, with backups: the replaced files move to Backup, the user's
-# site list stays as it is (neither backed up nor replaced, and not logged); shortcuts No.
+# site list stays as it is (neither backed up nor replaced, and not logged); shortcuts No, so
+# the log names the shortcuts of the first installation last, as they stay for the uninstaller.
 test_install_reinstall_with_backups() {
   [ -d "$(inst_reference)" ] || e2e_fail "needs the full installation first"
   local dest
@@ -150,7 +151,10 @@ test_install_reinstall_with_backups() {
   done
   [ "$(cat "$dest/SITES.INI")" = "the user's sites" ] || e2e_fail "the user's site list was replaced"
   [ -z "$(find "$dest/Backup" -iname sites.ini)" ] || e2e_fail "the user's site list was backed up"
-  diff <(INST_SITES_KEPT=1 inst_expected_log "") <(inst_log_undated "$dest/install.log") >"$E2E_RUN/log.diff" ||
+  local shortcuts
+  shortcuts=$(inst_shortcut_paths)
+  diff <(INST_SITES_KEPT=1 inst_expected_log "" | sed '$d'; sed 's/^/CreateFile: /' <<<"$shortcuts"
+    echo "*** Install Completed: DATE") <(inst_log_undated "$dest/install.log") >"$E2E_RUN/log.diff" ||
     e2e_fail "the reinstall's log differs: $(head -c 600 "$E2E_RUN/log.diff")"
   inst_expect_value "$INST_UNINSTALL_KEY" PreviousFtpCommand "$(cat "$E2E_RUN/inst-previous-ftp")"
 }
