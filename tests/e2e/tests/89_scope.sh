@@ -2,8 +2,10 @@
 # Scope and the switches /CURRENTUSER and /ALLUSERS decide the destination, the hive of every
 # registry value (none in the other), the shortcuts' folders and the uninstaller's place; each
 # installation is removed by the quiet command of its own entry, leaving the prefix as before.
-# Wine runs everything as an administrator, so the restart with raised rights is never taken
-# here; when it is taken is tested natively.
+# Wine runs everything as an administrator unless a program is started on a limited token
+# (scope/limited.exe does that), and its "runas" raises nothing: a restart taken there finds
+# itself without rights again, which must end it rather than restart it once more. When the
+# restart is taken is tested natively.
 readonly SCOPE_NAME=Quillo
 readonly SCOPE_ENTRY='Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillo'
 readonly SCOPE_APP_PATHS='Software\Microsoft\Windows\CurrentVersion\App Paths\quillo.exe'
@@ -261,3 +263,38 @@ test_scope_wizard_for_the_current_user() {
   scope_check_and_remove user
 }
 E2E_TESTS+=(scope_wizard_for_the_current_user)
+
+# limited.exe, built next to the harness's tools: runs a program without administrator rights.
+scope_build_limited() {
+  local src=$E2E_SOURCES/scope/limited.cpp out=$E2E_TOOLS/limited.exe
+  if [ ! -f "$out" ] || [ "$src" -nt "$out" ]; then
+    x86_64-w64-mingw32-g++ -std=c++20 -O1 -Wall -Wextra -Werror -static -municode -mconsole -o "$out" "$src" ||
+      e2e_fail "cannot build limited.exe"
+  fi
+}
+
+# Started without rights: the machine-wide install restarts itself through "runas", which here
+# gives no rights, so the restarted copy stops (exit 1, passed on by the first; its reason goes
+# to a console the restarted copy does not have), nothing installed and no further copy
+# started; with /CURRENTUSER the install asks nothing and succeeds.
+test_scope_setup_without_rights() {
+  scope_build machine
+  scope_build_limited
+  scope_clean_slate
+  scope_snapshot before
+  local setup="Z:${E2E_RUN//\//\\}\\Quillo-machine.exe"
+  e2e_start_app "$E2E_RUN/scope-limited.out" "$E2E_TOOLS/limited.exe" "$setup" /S
+  e2e_wait_app_exit 120 || e2e_fail "the setup without rights did not end"
+  [ "$E2E_APP_STATUS" -eq 1 ] ||
+    e2e_fail "the setup without rights ended with $E2E_APP_STATUS: $(tr -d '\r' <"$E2E_RUN/scope-limited.out" | tail -3)"
+  scope_snapshot after
+  diff "$E2E_RUN/scope-before.files" "$E2E_RUN/scope-after.files" >&2 || e2e_fail "files were written"
+  diff "$E2E_RUN/scope-before.reg" "$E2E_RUN/scope-after.reg" >&2 || e2e_fail "registry was written"
+
+  e2e_start_app "$E2E_RUN/scope-install.out" "$E2E_TOOLS/limited.exe" "$setup" /S /CURRENTUSER
+  e2e_wait_app_exit 180 || e2e_fail "the per-user install without rights did not end"
+  [ "$E2E_APP_STATUS" -eq 0 ] ||
+    e2e_fail "the per-user install without rights ended with $E2E_APP_STATUS: $(tail -3 "$E2E_RUN/scope-install.out")"
+  scope_check_and_remove user
+}
+E2E_TESTS+=(scope_setup_without_rights)
