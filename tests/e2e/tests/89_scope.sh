@@ -151,6 +151,11 @@ scope_check_and_remove() {  # expected-scope
   [ "$scope" != user ] || scope_check_copy_deleted_at_logon
 }
 
+scope_run_logon_command() {  # processor copy: true once the copy is gone
+  unw_wine "$1" /d /c del /f /q "$2" >/dev/null 2>&1
+  [ ! -e "$(unix_of "$2")" ]
+}
+
 # One user's uninstaller, moved out of the destination into the temporary folder, is deleted at
 # the user's next logon by the user's RunOnce entry: its command is run here as the logon would.
 scope_check_copy_deleted_at_logon() {
@@ -162,8 +167,8 @@ scope_check_copy_deleted_at_logon() {
     [[ "$command" =~ ^\"([^\"]+)\"\ /d\ /c\ del\ /f\ /q\ \"([^\"]+)\"$ ]] || e2e_fail "the RunOnce entry reads $command"
     local processor=${BASH_REMATCH[1]} copy=${BASH_REMATCH[2]}
     cmp -s "$(dirname "$E2E_SETUP_EXE")/unwend-x64.exe" "$(unix_of "$copy")" || e2e_fail "the entry names $copy, not the copy"
-    unw_wine "$processor" /d /c del /f /q "$copy" >/dev/null 2>&1
-    [ ! -e "$(unix_of "$copy")" ] || e2e_fail "the entry's command left $copy"
+    # The logon comes long after the uninstaller has ended; Wine may hold its image a moment longer.
+    e2e_wait 20 scope_run_logon_command "$processor" "$copy" || e2e_fail "the entry's command left $copy"
     unw_wine reg delete "$run_once" /v "$name" /f >/dev/null 2>&1 || e2e_fail "cannot delete the RunOnce entry $name"
   done < <(grep "^Uninstall $SCOPE_NAME (unw" <<<"$values")
 }
