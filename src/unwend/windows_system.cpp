@@ -75,4 +75,19 @@ std::string TWindowsSystem::DeleteKey(TRegRoot root, const std::string& key) {
   return status == ERROR_SUCCESS ? std::string() : SystemErrorText(static_cast<DWORD>(status));
 }
 
+bool TWindowsSystem::DeleteEmptyKey(TRegRoot root, const std::string& key) {
+  const std::wstring wideKey = win::Wide(key);
+  HKEY opened = nullptr;
+  const LONG status = RegOpenKeyExW(RootKey(root), wideKey.c_str(), 0, KEY_QUERY_VALUE, &opened);
+  if (status == ERROR_FILE_NOT_FOUND) return true;
+  if (status != ERROR_SUCCESS) return false;
+  DWORD subkeys = 0;
+  DWORD values = 0;
+  const LONG queried = RegQueryInfoKeyW(opened, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                                        nullptr, nullptr, nullptr);
+  RegCloseKey(opened);
+  if (queried != ERROR_SUCCESS || subkeys != 0 || values != 0) return false;
+  return RegDeleteKeyW(RootKey(root), wideKey.c_str()) == ERROR_SUCCESS;
+}
+
 }  // namespace wendrix::unwend

@@ -31,6 +31,7 @@ class TWindowsSystem : public TRemovalSystem {
   std::string WriteString(TRegRoot root, const std::string& key, const std::string& name,
                           const std::string& data) override;
   std::string DeleteKey(TRegRoot root, const std::string& key) override;
+  bool DeleteEmptyKey(TRegRoot root, const std::string& key) override;
 
  private:
   std::unique_ptr<TWin32NoFollowFiles> files_;

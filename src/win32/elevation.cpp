@@ -32,6 +32,12 @@ bool InAdministratorsGroup() {
   return member != FALSE;
 }
 
+// Set for the copy started raised. A copy that has it and still lacks the rights was started by
+// a "runas" that gave none (a system that grants no elevation this way): it must not start
+// another copy, which would do the same again without end.
+constexpr wchar_t kRaiseTried[] = L"SETUP_RAISE_TRIED";
+constexpr DWORD kElevationRequired = 740;  // ERROR_ELEVATION_REQUIRED, which not every SDK names
+
 }  // namespace
 
 bool RunsAsAdministrator() { return InAdministratorsGroup() || TokenIsElevated(); }
@@ -44,6 +50,10 @@ TElevatedRun RunElevatedAgain() {
     run.error = GetLastError();
     return run;
   }
+  if (GetEnvironmentVariableW(kRaiseTried, nullptr, 0) != 0) {
+    run.error = kElevationRequired;
+    return run;
+  }
   const std::wstring parameters = Wide(CommandLineAfterProgram());
   SHELLEXECUTEINFOW info = {};
   info.cbSize = sizeof info;
@@ -52,8 +62,11 @@ TElevatedRun RunElevatedAgain() {
   info.lpFile = module;
   info.lpParameters = parameters.c_str();
   info.nShow = SW_SHOWNORMAL;
-  if (!ShellExecuteExW(&info)) {
-    const DWORD error = GetLastError();
+  SetEnvironmentVariableW(kRaiseTried, L"1");
+  const BOOL started = ShellExecuteExW(&info);
+  const DWORD error = started ? 0 : GetLastError();
+  SetEnvironmentVariableW(kRaiseTried, nullptr);
+  if (!started) {
     run.declined = error == ERROR_CANCELLED;
     if (!run.declined) run.error = error;
     return run;

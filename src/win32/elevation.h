@@ -16,7 +16,8 @@ struct TElevatedRun {
 };
 
 // Starts this program again with the same arguments, asking for administrator rights, and
-// waits for it to end.
+// waits for it to end. A copy that was itself started so and still has no rights starts none
+// (error 740, ERROR_ELEVATION_REQUIRED).
 TElevatedRun RunElevatedAgain();
 
 }  // namespace wendrix::win

@@ -377,7 +377,9 @@ TEST_F(InstallationTest, UserScopeWritesOnlyTheUsersPlaces) {
   };
   const std::string uninstall = std::string(kUninstallKey) + "Wendrix";
   EXPECT_EQ(value(uninstall, "UninstallString"), "\"" + destDir + "unwend.exe\" \"" + destDir + "install.log\"");
-  EXPECT_EQ(value(uninstall, "PreviousFtpCommand"), "C:\\windows\\winebrowser.exe \"%1\"");
+  // The machine's handler is not the user's to keep: the user had none of their own.
+  EXPECT_EQ(value(uninstall, "PreviousFtpCommand"), "(missing)");
+  EXPECT_EQ(value(uninstall, "FtpKeysMade"), "1");
   EXPECT_EQ(value(std::string(kAppPathsKey) + "Wendrix.exe", ""), program);
   EXPECT_EQ(value(std::string("Software\\Classes\\") + kFtpCommandKey, ""), "\"" + program + "\" \"%1\"");
   EXPECT_EQ(ReadAll(destDir + "unwend.exe"), ProductFile("unwend.exe"));
@@ -462,6 +464,34 @@ TEST_F(InstallationTest, ReinstallKeepsTheFirstPreviousFtpCommand) {
             "C:\\windows\\winebrowser.exe \"%1\"");
   EXPECT_EQ(system->ReadRegistryString(TRegistryRoot::ClassesRoot, kFtpCommandKey, ""),
             "\"" + dirName + "\\Wendrix.exe\" \"%1\"");
+}
+
+// One user's own handler is what a per-user installation keeps, once, and a reinstall over
+// keys it made itself keeps that it made them.
+TEST_F(InstallationTest, UserScopeKeepsOnlyTheUsersOwnFtpHandler) {
+  const std::string uninstall = std::string(kUninstallKey) + "Wendrix";
+  const std::string userCommand = std::string("Software\\Classes\\") + kFtpCommandKey;
+  for (const bool ownHandler : {false, true}) {
+    SCOPED_TRACE(ownHandler ? "the user's own handler" : "the machine's handler only");
+    system->registry.clear();
+    system->registry[{TRegistryRoot::ClassesRoot, kFtpCommandKey}][""] = "C:\\windows\\winebrowser.exe \"%1\"";
+    if (ownHandler) system->registry[{TRegistryRoot::CurrentUser, userCommand}][""] = "C:\\mine\\ftp.exe %1";
+    setup.Scope = "user";
+    setup.RegisterExt = true;
+    for (int run = 0; run < 2; ++run) {
+      view = TFakeInstallView();
+      view.answers = {TConfirmAnswer::No};
+      ASSERT_EQ(Install(), TInstallOutcome::Installed);
+    }
+    const auto previous = system->ReadRegistryString(TRegistryRoot::CurrentUser, uninstall, kPreviousFtpCommandValue);
+    const auto made = system->ReadRegistryString(TRegistryRoot::CurrentUser, uninstall, kFtpKeysMadeValue);
+    EXPECT_EQ(previous, ownHandler ? std::optional<std::string>("C:\\mine\\ftp.exe %1") : std::nullopt);
+    EXPECT_EQ(made, ownHandler ? std::nullopt : std::optional<std::string>("1"));
+    EXPECT_EQ(system->ReadRegistryString(TRegistryRoot::CurrentUser, userCommand, ""),
+              "\"" + dirName + "\\Wendrix.exe\" \"%1\"");
+    EXPECT_EQ(system->ReadRegistryString(TRegistryRoot::ClassesRoot, kFtpCommandKey, ""),
+              "C:\\windows\\winebrowser.exe \"%1\"");
+  }
 }
 
 TEST_F(InstallationTest, ShortcutsFollowTheFlagsAndTheAnswer) {

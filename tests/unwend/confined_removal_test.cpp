@@ -145,6 +145,7 @@ class TFakeSystem : public TRemovalSystem {
     return "no such key";
   }
   std::string DeleteKey(TRegRoot, const std::string&) override { return "no such key"; }
+  bool DeleteEmptyKey(TRegRoot, const std::string&) override { return true; }
 
  private:
   TFakeFiles& files_;

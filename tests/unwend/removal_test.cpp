@@ -92,6 +92,16 @@ class TFakeSystem : public TRemovalSystem {
     calls.push_back("delkey " + KeyName(root, key));
     return keys.erase({root, AsciiLower(key)}) ? std::string() : std::string("no such key");
   }
+  bool DeleteEmptyKey(TRegRoot root, const std::string& key) override {
+    const std::string lower = AsciiLower(key);
+    for (const auto& [place, values] : keys) {
+      if (place.first != root) continue;
+      if (place.second == lower && !values.empty()) return false;
+      if (place.second.rfind(lower + "\\", 0) == 0) return false;
+    }
+    if (keys.erase({root, lower})) calls.push_back("delkey " + KeyName(root, key));
+    return true;
+  }
 };
 
 // The machine right after an installation with every shortcut and the ftp handler.
@@ -218,6 +228,72 @@ TEST(Removal, PerUserLogRemovesTheUsersEntriesAlone) {
             std::string("\"") + kExe + "\" \"%1\"");
   EXPECT_NE(std::find(report.removed.begin(), report.removed.end(), "HKEY_CURRENT_USER\\" + std::string(kUninstallKey)),
             report.removed.end());
+}
+
+// One user's installation that found no handler of the user's own made the user's ftp keys:
+// they go, and what the user added since stays with the keys above it; the machine's handler,
+// which shows through again, is never written.
+TEST(Removal, PerUserFtpKeysMadeByTheInstallationAreDeleted) {
+  std::string text = LogText();
+  text.insert(text.find("Copy: "), "Scope: user\r\n");
+  const TRemovalPlan plan = Plan(text);
+  const std::string classes = "Software\\Classes\\ftp";
+  const std::string command = classes + "\\shell\\open\\command";
+  const std::string icon = classes + "\\DefaultIcon";
+  const std::string machineFtp = "\"C:\\windows\\browser.exe\" \"%1\"";
+  struct Case {
+    const char* name;
+    void (*change)(TFakeSystem&, const std::string& classes);
+    bool commandGone;
+    bool iconGone;
+    bool openGone;
+    bool shellGone;
+    bool ftpGone;
+  };
+  const Case cases[] = {
+      {"as installed", [](TFakeSystem&, const std::string&) {}, true, true, true, true, true},
+      {"the user added another verb",
+       [](TFakeSystem& s, const std::string& c) { s.SetValue(TRegRoot::CurrentUser, c + "\\shell\\edit\\command", "", "ed.exe %1"); },
+       true, true, true, false, false},
+      {"the icon now another program's",
+       [](TFakeSystem& s, const std::string& c) { s.SetValue(TRegRoot::CurrentUser, c + "\\DefaultIcon", "", "C:\\other.exe,0"); },
+       true, false, true, true, false},
+      {"a value of the user's on the protocol key",
+       [](TFakeSystem& s, const std::string& c) { s.SetValue(TRegRoot::CurrentUser, c, "URL Protocol", ""); },
+       true, true, true, true, false},
+      {"the handler taken over by another program",
+       [](TFakeSystem& s, const std::string& c) {
+         s.SetValue(TRegRoot::CurrentUser, c + "\\shell\\open\\command", "", "other.exe %1");
+       },
+       false, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    TFakeSystem system;
+    system.AddFile(kExe);
+    system.AddFile(kLog);
+    system.SetValue(TRegRoot::CurrentUser, kUninstallKey, "DisplayName", "Wendrix");
+    system.SetValue(TRegRoot::CurrentUser, kUninstallKey, "UninstallString",
+                    "\"C:\\Program Files\\Wendrix\\unwend.exe\" \"C:\\Program Files\\Wendrix\\install.log\"");
+    system.SetValue(TRegRoot::CurrentUser, kUninstallKey, "FtpKeysMade", "1");
+    system.keys[{TRegRoot::CurrentUser, AsciiLower(classes)}];
+    system.keys[{TRegRoot::CurrentUser, AsciiLower(classes + "\\shell")}];
+    system.keys[{TRegRoot::CurrentUser, AsciiLower(classes + "\\shell\\open")}];
+    system.SetValue(TRegRoot::CurrentUser, command, "", std::string("\"") + kExe + "\" \"%1\"");
+    system.SetValue(TRegRoot::CurrentUser, icon, "", std::string(kExe) + ",0");
+    system.SetValue(TRegRoot::ClassesRoot, "ftp\\shell\\open\\command", "", machineFtp);
+    c.change(system, classes);
+    const TRemovalReport report = RunRemoval(plan, system);
+    EXPECT_TRUE(report.Complete()) << c.name;
+    EXPECT_EQ(system.Key(TRegRoot::CurrentUser, kUninstallKey), nullptr) << c.name;
+    EXPECT_EQ(system.Key(TRegRoot::CurrentUser, command) == nullptr, c.commandGone) << c.name;
+    EXPECT_EQ(system.Key(TRegRoot::CurrentUser, icon) == nullptr, c.iconGone) << c.name;
+    EXPECT_EQ(system.Key(TRegRoot::CurrentUser, classes + "\\shell\\open") == nullptr, c.openGone) << c.name;
+    EXPECT_EQ(system.Key(TRegRoot::CurrentUser, classes + "\\shell") == nullptr, c.shellGone) << c.name;
+    EXPECT_EQ(system.Key(TRegRoot::CurrentUser, classes) == nullptr, c.ftpGone) << c.name;
+    EXPECT_EQ(*system.ReadString(TRegRoot::ClassesRoot, "ftp\\shell\\open\\command", ""), machineFtp) << c.name;
+    for (const std::string& call : system.calls)
+      EXPECT_EQ(call.rfind("write ", 0), std::string::npos) << c.name << ": " << call;
+  }
 }
 
 TEST(Removal, FileInUseIsReportedAndTheRestRemoved) {

@@ -13,5 +13,8 @@ inline constexpr char kQuietUninstallStringValue[] = "QuietUninstallString";
 inline constexpr char kInstallLocationValue[] = "InstallLocation";
 // Where the ftp handler found before ours is kept, in our uninstall key, for the uninstaller.
 inline constexpr char kPreviousFtpCommandValue[] = "PreviousFtpCommand";
+// Set instead when one user's installation made the user's own ftp handler keys: the
+// uninstaller deletes them rather than writing a former command back.
+inline constexpr char kFtpKeysMadeValue[] = "FtpKeysMade";
 
 }  // namespace wendrix

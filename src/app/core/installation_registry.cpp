@@ -69,11 +69,23 @@ void TInstallation::WriteUninstallDetails(const std::string& uninstallKey, const
 }
 
 // The first installation keeps the handler it replaces; a reinstall must not keep its own.
+// One user replaces only their own handler: without one, the machine's shows through again
+// once ours is deleted, so what is kept is that there was none.
 void TInstallation::KeepPreviousFtpCommand(const std::string& uninstallKey) {
-  const TRegistryRoot root = ScopeRegistry(Scope()).entries;
+  const TScopeRegistry registry = ScopeRegistry(Scope());
+  const TRegistryRoot root = registry.entries;
   if (system_.ReadRegistryString(root, uninstallKey, kPreviousFtpCommandValue)) return;
-  const std::string previous = system_.ReadRegistryString(TRegistryRoot::ClassesRoot, kFtpCommandKey, "").value_or("");
-  system_.WriteRegistryString(root, uninstallKey, kPreviousFtpCommandValue, previous, true);
+  if (registry.classes == TRegistryRoot::ClassesRoot) {
+    const std::string previous = system_.ReadRegistryString(TRegistryRoot::ClassesRoot, kFtpCommandKey, "").value_or("");
+    system_.WriteRegistryString(root, uninstallKey, kPreviousFtpCommandValue, previous, true);
+    return;
+  }
+  if (system_.ReadRegistryString(root, uninstallKey, kFtpKeysMadeValue)) return;
+  const std::string userCommandKey = registry.classesPrefix + std::string(kFtpCommandKey);
+  if (const auto own = system_.ReadRegistryString(registry.classes, userCommandKey, ""))
+    system_.WriteRegistryString(root, uninstallKey, kPreviousFtpCommandValue, *own, true);
+  else
+    system_.WriteRegistryString(root, uninstallKey, kFtpKeysMadeValue, "1", true);
 }
 
 // The ftp keys are a courtesy: a failure there never stops the installation. Only a protocol

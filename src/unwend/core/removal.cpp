@@ -32,6 +32,15 @@ std::string AppPathsName(std::string_view regKey) {
   return name;
 }
 
+// An icon location, "<program>,<index>", with or without quotes around the program.
+bool IconOfProgram(std::string_view icon, std::string_view program) {
+  const std::size_t comma = icon.rfind(',');
+  if (comma == std::string_view::npos) return false;
+  std::string_view path = icon.substr(0, comma);
+  if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
+  return !path.empty() && SamePath(path, program);
+}
+
 bool IsExeName(std::string_view name) {
   return name.size() > 4 && SameText(name.substr(name.size() - 4), ".exe");
 }
@@ -156,6 +165,8 @@ class TRemoval {
     const auto previousFtp = ownEntry ? system_.ReadString(entries, plan_.uninstallKey,
                                                            kPreviousFtpCommandValue)
                                       : std::nullopt;
+    const bool ftpKeysMade = plan_.perUser && ownEntry && !previousFtp &&
+                             system_.ReadString(entries, plan_.uninstallKey, kFtpKeysMadeValue);
 
     Step(KeyName(classes, ftpKey));
     if (const auto ftp = system_.ReadString(classes, ftpKey, "")) {
@@ -166,6 +177,8 @@ class TRemoval {
         std::string error = system_.WriteString(classes, ftpKey, "", *previousFtp);
         if (error.empty()) report_.removed.push_back(name + " (set back to " + *previousFtp + ")");
         else report_.leftovers.push_back({name, std::move(error)});
+      } else if (ours && ftpKeysMade) {
+        RemoveUserFtpKeys(ftpKey);
       } else if (ours) {
         report_.kept.push_back({name, "its former value is not known"});
       }
@@ -183,6 +196,22 @@ class TRemoval {
     if (ownEntry) DeleteKey(entries, plan_.uninstallKey);
     else if (command) report_.kept.push_back({KeyName(entries, plan_.uninstallKey),
                                              "it names another install log"});
+  }
+
+  // The user had no handler of their own: the keys the installation made go, and the
+  // machine's handler shows through again. The icon goes only while it is still ours, and
+  // the keys above only once nothing else is left in them.
+  void RemoveUserFtpKeys(const std::string& commandKey) {
+    DeleteKey(TRegRoot::CurrentUser, commandKey);
+    const std::string ftp = std::string(kUserClassesKey) + "ftp";
+    const std::string iconKey = std::string(kUserClassesKey) + kFtpIconKey;
+    if (const auto icon = system_.ReadString(TRegRoot::CurrentUser, iconKey, "")) {
+      if (std::any_of(plan_.programs.begin(), plan_.programs.end(),
+                      [&](const std::string& p) { return IconOfProgram(*icon, p); }))
+        DeleteKey(TRegRoot::CurrentUser, iconKey);
+    }
+    for (const std::string& key : {ftp + "\\shell\\open", ftp + "\\shell", ftp})
+      system_.DeleteEmptyKey(TRegRoot::CurrentUser, key);
   }
 
   const TRemovalPlan& plan_;

@@ -64,6 +64,8 @@ class TRemovalSystem {
                                   const std::string& data) = 0;
   // Empty when deleted, else the system's reason.
   virtual std::string DeleteKey(TRegRoot root, const std::string& key) = 0;
+  // Deletes the key only when it holds neither values nor subkeys; true when it is gone.
+  virtual bool DeleteEmptyKey(TRegRoot root, const std::string& key) = 0;
 };
 
 struct TRemovalItem {
