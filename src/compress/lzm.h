@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "compress/coding_state.h"
@@ -44,6 +45,15 @@ struct TLzmBlockHeader {
   int32_t Size() const { return kLzmBlockHeaderSize + FileCount; }
 };
 
+// A block's bytes expanded elsewhere (on a worker thread), taken by a reader as they come.
+class TLzmExpandedSource {
+ public:
+  virtual ~TLzmExpandedSource() = default;
+  // Waits until the block's bytes from offset from on are expanded, and gives them (at least
+  // one). Raises what stopped the expansion before from.
+  virtual size_t Await(int64_t from, const uint8_t*& bytes) = 0;
+};
+
 // The block's data as a reader takes it: from an archive stream that the walk moves on (the
 // reader seeks to its own place and back) or from memory.
 class TLzmBlockReader {
@@ -57,6 +67,16 @@ class TLzmBlockReader {
 
   const TLzmBlockHeader& Header() const { return header_; }
   int32_t FilesLeft() const { return header_.FileCount - fileIndex_; }
+
+  // Takes the block's bytes from source instead of expanding them here; before any is read.
+  void SetExpandedSource(std::shared_ptr<TLzmExpandedSource> source) { source_ = std::move(source); }
+  // True when the expansion buffer holds the whole block, so that it can be expanded apart
+  // and read from that one buffer.
+  bool FitsItsBuffer() const;
+  // Expands the whole block into its buffer (when FitsItsBuffer), a step at a time: after each,
+  // step gets the buffer and the bytes expanded so far, and answers false to stop there. Gives
+  // the buffer away at the end (the reader is then spent). Raises as Read does.
+  std::unique_ptr<uint8_t[]> ExpandWhole(const std::function<bool(const uint8_t*, size_t)>& step);
 
   // Passes over the next file of the block: its bytes are expanded only when a later file
   // is read.
@@ -90,6 +110,7 @@ class TLzmBlockReader {
   int64_t expandedSoFar_ = 0;  // block bytes handed out or discarded
   int64_t pendingSkip_ = 0;    // bytes of skipped files not yet expanded
   std::unique_ptr<TDecoder> decoder_;
+  std::shared_ptr<TLzmExpandedSource> source_;
   std::vector<uint8_t> in_;
   size_t inPos_ = 0, inEnd_ = 0;
   bool broken_ = false;  // an error left the decoder midway: the block's later files fail too

@@ -1,0 +1,158 @@
+#include "compress/lzm_block_ahead.h"
+
+#include <exception>
+#include <new>
+#include <utility>
+
+#include "compress/exceptions.h"
+
+namespace wendrix {
+
+struct TLzmBlockAhead::TJob {
+  // Until the worker is done with it: the block's packed bytes and the reader over them.
+  std::vector<uint8_t> packed;
+  std::unique_ptr<TReadOnlyMemoryStream> source;
+  std::unique_ptr<TLzmBlockReader> reader;
+  int32_t fileCount = 0;
+  int32_t expandedSize = 0;
+  // Under the lock: the block's bytes expanded so far, and how the expansion ended.
+  const uint8_t* bytes = nullptr;
+  size_t ready = 0;
+  bool done = false;
+  bool dropped = false;  // the walk has passed it by: the worker stops at its next step
+  std::exception_ptr error;
+  std::unique_ptr<uint8_t[]> whole;  // the buffer, once the worker is done
+};
+
+class TLzmBlockAhead::TSource : public TLzmExpandedSource {
+ public:
+  TSource(TLzmBlockAhead& owner, std::shared_ptr<TJob> job) : owner_(owner), job_(std::move(job)) {}
+  size_t Await(int64_t from, const uint8_t*& bytes) override { return owner_.Await(*job_, from, bytes); }
+
+ private:
+  TLzmBlockAhead& owner_;
+  std::shared_ptr<TJob> job_;
+};
+
+TLzmBlockAhead::TLzmBlockAhead(TBufferedReadStream& stream, std::vector<TAheadBlock> blocks, int32_t key)
+    : stream_(stream), blocks_(std::move(blocks)), key_(key), jobs_(blocks_.size()) {
+  if (!blocks_.empty()) worker_ = std::make_unique<TWorkerThread>([this] { Work(); });
+}
+
+TLzmBlockAhead::~TLzmBlockAhead() {
+  {
+    TLockHold lock(mutex_);
+    stopping_ = true;
+  }
+  forWorker_.WakeAll();
+  if (worker_) worker_->Join();
+}
+
+// Reads the block's packed bytes and header here, so that the worker touches no stream; a block
+// that does not look sound, or that its buffer cannot hold whole, is left to the walk's reader,
+// which meets its faults in turn.
+void TLzmBlockAhead::Queue(size_t i) {
+  if (i >= blocks_.size() || jobs_[i]) return;
+  const TAheadBlock& b = blocks_[i];
+  if (b.CompressedSize < kLzmBlockHeaderSize || b.CompressedSize > stream_.Size() - b.DataAt) return;
+  auto job = std::make_shared<TJob>();
+  try {
+    job->packed.resize(static_cast<size_t>(b.CompressedSize));
+  } catch (const std::bad_alloc&) {
+    return;  // the walk's reader needs no copy of the packed bytes
+  }
+  if (stream_.ReadAt(b.DataAt, job->packed.data(), b.CompressedSize) != b.CompressedSize) return;
+  job->source = std::make_unique<TReadOnlyMemoryStream>(job->packed.data(), b.CompressedSize);
+  try {
+    job->reader = std::make_unique<TLzmBlockReader>(*job->source, 0, b.CompressedSize, key_, b.Lock == kLockScrambled);
+  } catch (const Exception&) {
+    return;
+  }
+  if (!job->reader->FitsItsBuffer()) return;
+  job->fileCount = job->reader->Header().FileCount;
+  job->expandedSize = job->reader->Header().ExpandedSize;
+  jobs_[i] = job;
+  {
+    TLockHold lock(mutex_);
+    pending_.push_back(std::move(job));
+  }
+  forWorker_.WakeOne();
+}
+
+void TLzmBlockAhead::Open(int64_t dataAt, const TFileRecord& record, TLzmBlockReader& reader) {
+  size_t i = cursor_;
+  while (i < blocks_.size() && blocks_[i].DataAt < dataAt) ++i;
+  {
+    TLockHold lock(mutex_);
+    for (size_t k = cursor_; k < i; ++k)
+      if (jobs_[k]) {
+        jobs_[k]->dropped = true;
+        jobs_[k].reset();
+      }
+  }
+  cursor_ = i;
+  if (i == blocks_.size() || blocks_[i].DataAt != dataAt || blocks_[i].CompressedSize != record.CompressedSize ||
+      blocks_[i].Lock != record.Lock)
+    return;
+  Queue(i);
+  Queue(i + 1);  // expanded while the walk writes this block's files
+  const std::shared_ptr<TJob>& job = jobs_[i];
+  if (job && job->fileCount == reader.Header().FileCount && job->expandedSize == reader.Header().ExpandedSize)
+    reader.SetExpandedSource(std::make_shared<TSource>(*this, job));
+}
+
+void TLzmBlockAhead::Work() {
+  for (;;) {
+    std::shared_ptr<TJob> job;
+    {
+      TLockHold lock(mutex_);
+      forWorker_.Wait(lock, [&] { return stopping_ || !pending_.empty(); });
+      if (stopping_) return;
+      job = std::move(pending_.front());
+      pending_.pop_front();
+      if (job->dropped) continue;
+    }
+    Expand(*job);
+  }
+}
+
+void TLzmBlockAhead::Expand(TJob& job) {
+  std::unique_ptr<uint8_t[]> whole;
+  std::exception_ptr error;
+  try {
+    whole = job.reader->ExpandWhole([&](const uint8_t* bytes, size_t count) {
+      TLockHold lock(mutex_);
+      if (stopping_ || job.dropped) return false;
+      job.bytes = bytes;
+      job.ready = count;
+      lock.Unlock();
+      forWalk_.WakeAll();
+      return true;
+    });
+  } catch (...) {
+    error = std::current_exception();
+  }
+  job.reader.reset();
+  job.source.reset();
+  std::vector<uint8_t>().swap(job.packed);
+  {
+    TLockHold lock(mutex_);
+    job.whole = std::move(whole);
+    job.error = error;
+    job.done = true;
+  }
+  forWalk_.WakeAll();
+}
+
+size_t TLzmBlockAhead::Await(TJob& job, int64_t from, const uint8_t*& bytes) {
+  TLockHold lock(mutex_);
+  forWalk_.Wait(lock, [&] { return static_cast<int64_t>(job.ready) > from || job.done; });
+  if (static_cast<int64_t>(job.ready) > from) {
+    bytes = job.bytes + from;
+    return job.ready - static_cast<size_t>(from);
+  }
+  if (job.error) std::rethrow_exception(job.error);
+  throw EDataEndsEarly(kMsgDataEndsEarly);
+}
+
+}  // namespace wendrix
