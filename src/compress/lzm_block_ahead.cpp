@@ -8,7 +8,21 @@
 
 namespace wendrix {
 
-struct TLzmBlockAhead::TJob {
+// One block queued for the worker; the reader of the walk takes its bytes through it.
+struct TLzmBlockAhead::TJob final : TLzmExpandedSource, TLzmExpandSteps {
+  explicit TJob(TLzmBlockAhead& ahead) : owner(ahead) {}
+  size_t Await(int64_t from, const uint8_t*& out) override { return owner.Await(*this, from, out); }
+  bool Step(const uint8_t* expanded, size_t count) override {
+    TLockHold lock(owner.mutex_);
+    if (owner.stopping_ || dropped) return false;
+    bytes = expanded;
+    ready = count;
+    lock.Unlock();
+    owner.forWalk_.WakeAll();
+    return true;
+  }
+
+  TLzmBlockAhead& owner;
   // Until the worker is done with it: the block's packed bytes and the reader over them.
   std::vector<uint8_t> packed;
   std::unique_ptr<TReadOnlyMemoryStream> source;
@@ -18,20 +32,10 @@ struct TLzmBlockAhead::TJob {
   // Under the lock: the block's bytes expanded so far, and how the expansion ended.
   const uint8_t* bytes = nullptr;
   size_t ready = 0;
-  bool done = false;
+  bool started = false, running = false, done = false;
   bool dropped = false;  // the walk has passed it by: the worker stops at its next step
   std::exception_ptr error;
   std::unique_ptr<uint8_t[]> whole;  // the buffer, once the worker is done
-};
-
-class TLzmBlockAhead::TSource : public TLzmExpandedSource {
- public:
-  TSource(TLzmBlockAhead& owner, std::shared_ptr<TJob> job) : owner_(owner), job_(std::move(job)) {}
-  size_t Await(int64_t from, const uint8_t*& bytes) override { return owner_.Await(*job_, from, bytes); }
-
- private:
-  TLzmBlockAhead& owner_;
-  std::shared_ptr<TJob> job_;
 };
 
 TLzmBlockAhead::TLzmBlockAhead(TBufferedReadStream& stream, std::vector<TAheadBlock> blocks, int32_t key)
@@ -48,6 +52,15 @@ TLzmBlockAhead::~TLzmBlockAhead() {
   if (worker_) worker_->Join();
 }
 
+void TLzmBlockAhead::Release(TJob& job) {
+  job.reader.reset();
+  job.source.reset();
+  std::vector<uint8_t>().swap(job.packed);
+  job.whole.reset();
+  job.bytes = nullptr;
+  job.ready = 0;
+}
+
 // Reads the block's packed bytes and header here, so that the worker touches no stream; a block
 // that does not look sound, or that its buffer cannot hold whole, is left to the walk's reader,
 // which meets its faults in turn.
@@ -55,7 +68,7 @@ void TLzmBlockAhead::Queue(size_t i) {
   if (i >= blocks_.size() || jobs_[i]) return;
   const TAheadBlock& b = blocks_[i];
   if (b.CompressedSize < kLzmBlockHeaderSize || b.CompressedSize > stream_.Size() - b.DataAt) return;
-  auto job = std::make_shared<TJob>();
+  auto job = std::make_unique<TJob>(*this);
   try {
     job->packed.resize(static_cast<size_t>(b.CompressedSize));
   } catch (const std::bad_alloc&) {
@@ -71,10 +84,9 @@ void TLzmBlockAhead::Queue(size_t i) {
   if (!job->reader->FitsItsBuffer()) return;
   job->fileCount = job->reader->Header().FileCount;
   job->expandedSize = job->reader->Header().ExpandedSize;
-  jobs_[i] = job;
   {
     TLockHold lock(mutex_);
-    pending_.push_back(std::move(job));
+    jobs_[i] = std::move(job);
   }
   forWorker_.WakeOne();
 }
@@ -85,32 +97,35 @@ void TLzmBlockAhead::Open(int64_t dataAt, const TFileRecord& record, TLzmBlockRe
   {
     TLockHold lock(mutex_);
     for (size_t k = cursor_; k < i; ++k)
-      if (jobs_[k]) {
+      if (jobs_[k] && !jobs_[k]->dropped) {
         jobs_[k]->dropped = true;
-        jobs_[k].reset();
+        if (!jobs_[k]->running) Release(*jobs_[k]);
       }
+    cursor_ = i;
   }
-  cursor_ = i;
   if (i == blocks_.size() || blocks_[i].DataAt != dataAt || blocks_[i].CompressedSize != record.CompressedSize ||
       blocks_[i].Lock != record.Lock)
     return;
   Queue(i);
   Queue(i + 1);  // expanded while the walk writes this block's files
-  const std::shared_ptr<TJob>& job = jobs_[i];
+  TJob* job = jobs_[i].get();
   if (job && job->fileCount == reader.Header().FileCount && job->expandedSize == reader.Header().ExpandedSize)
-    reader.SetExpandedSource(std::make_shared<TSource>(*this, job));
+    reader.SetExpandedSource(job);
 }
 
 void TLzmBlockAhead::Work() {
   for (;;) {
-    std::shared_ptr<TJob> job;
+    TJob* job = nullptr;
     {
       TLockHold lock(mutex_);
-      forWorker_.Wait(lock, [&] { return stopping_ || !pending_.empty(); });
+      // Only the block the walk is in and the next are ever queued; the first not started is next.
+      forWorker_.Wait(lock, [&] {
+        for (size_t k = cursor_; k < jobs_.size() && k < cursor_ + 2 && !job; ++k)
+          if (jobs_[k] && !jobs_[k]->started) job = jobs_[k].get();
+        return stopping_ || job;
+      });
       if (stopping_) return;
-      job = std::move(pending_.front());
-      pending_.pop_front();
-      if (job->dropped) continue;
+      job->started = job->running = true;
     }
     Expand(*job);
   }
@@ -120,27 +135,20 @@ void TLzmBlockAhead::Expand(TJob& job) {
   std::unique_ptr<uint8_t[]> whole;
   std::exception_ptr error;
   try {
-    whole = job.reader->ExpandWhole([&](const uint8_t* bytes, size_t count) {
-      TLockHold lock(mutex_);
-      if (stopping_ || job.dropped) return false;
-      job.bytes = bytes;
-      job.ready = count;
-      lock.Unlock();
-      forWalk_.WakeAll();
-      return true;
-    });
+    whole = job.reader->ExpandWhole(job);
   } catch (...) {
     error = std::current_exception();
   }
+  TLockHold lock(mutex_);
   job.reader.reset();
   job.source.reset();
   std::vector<uint8_t>().swap(job.packed);
-  {
-    TLockHold lock(mutex_);
-    job.whole = std::move(whole);
-    job.error = error;
-    job.done = true;
-  }
+  job.whole = std::move(whole);
+  job.error = error;
+  job.done = true;
+  job.running = false;
+  if (job.dropped) Release(job);
+  lock.Unlock();
   forWalk_.WakeAll();
 }
 

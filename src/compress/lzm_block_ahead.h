@@ -5,7 +5,6 @@
 // stopped the worker where its bytes end, so a damaged block fails the same file as before.
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -40,19 +39,18 @@ class TLzmBlockAhead {
 
  private:
   struct TJob;
-  class TSource;
 
   void Queue(size_t i);  // on the walk's thread
   void Work();
   void Expand(TJob& job);
   size_t Await(TJob& job, int64_t from, const uint8_t*& bytes);
+  static void Release(TJob& job);  // under the lock, once the worker is out of it
 
   TBufferedReadStream& stream_;
   const std::vector<TAheadBlock> blocks_;
   const int32_t key_;
-  std::vector<std::shared_ptr<TJob>> jobs_;  // by block; null when not queued or dropped
+  std::vector<std::unique_ptr<TJob>> jobs_;  // by block, once queued; changed under the lock
   size_t cursor_ = 0;                        // first block the walk may still open
-  std::deque<std::shared_ptr<TJob>> pending_;
   bool stopping_ = false;
   TLock mutex_;
   TSignal forWorker_;  // a block queued or stopping

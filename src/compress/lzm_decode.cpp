@@ -148,13 +148,13 @@ bool TLzmBlockReader::FitsItsBuffer() const {
          static_cast<int64_t>(header_.Dictionary()) >= header_.ExpandedSize;
 }
 
-std::unique_ptr<uint8_t[]> TLzmBlockReader::ExpandWhole(const std::function<bool(const uint8_t*, size_t)>& step) {
+std::unique_ptr<uint8_t[]> TLzmBlockReader::ExpandWhole(TLzmExpandSteps& steps) {
   if (!FitsItsBuffer()) throw ECorruptArchive(kMsgCorruptArchive);
   if (!decoder_) decoder_ = std::make_unique<TDecoder>(header_.Props, header_.ExpandedSize);
   // Nothing is taken from the buffer here, so it never wraps: every byte stays where it came.
   while (static_cast<int64_t>(decoder_->dec.dicPos) < header_.ExpandedSize) {
     Expand();
-    if (!step(decoder_->dic.get(), decoder_->dec.dicPos)) break;
+    if (!steps.Step(decoder_->dic.get(), decoder_->dec.dicPos)) break;
   }
   std::unique_ptr<uint8_t[]> bytes = std::move(decoder_->dic);
   decoder_.reset();

@@ -500,22 +500,25 @@ TEST(SolidBlocksAhead, ExpandingAWholeBlockStopsAtTheStepThatSaysSo) {
   TMemoryStream in(w.archive);
   TLzmBlockReader reader(in, dataAt, w.records[0].CompressedSize, 0, false);
   ASSERT_TRUE(reader.FitsItsBuffer());
-  std::vector<size_t> steps;
-  reader.ExpandWhole([&](const uint8_t*, size_t count) {
-    steps.push_back(count);
-    return steps.size() < 2;
-  });
-  ASSERT_EQ(steps.size(), 2u);
-  EXPECT_LT(steps.back(), static_cast<size_t>(reader.Header().ExpandedSize) / 2);
+  struct Steps : TLzmExpandSteps {
+    std::vector<size_t> counts;
+    size_t stopAfter = 0;  // 0: never
+    bool Step(const uint8_t*, size_t count) override {
+      counts.push_back(count);
+      return counts.size() != stopAfter;
+    }
+  };
+  Steps two;
+  two.stopAfter = 2;
+  reader.ExpandWhole(two);
+  ASSERT_EQ(two.counts.size(), 2u);
+  EXPECT_LT(two.counts.back(), static_cast<size_t>(reader.Header().ExpandedSize) / 2);
 
   // Expanded to its end, the buffer holds the files one after the other.
   TLzmBlockReader whole(in, dataAt, w.records[0].CompressedSize, 0, false);
-  size_t last = 0;
-  const std::unique_ptr<uint8_t[]> bytes = whole.ExpandWhole([&](const uint8_t*, size_t count) {
-    last = count;
-    return true;
-  });
-  ASSERT_EQ(last, 6u * 300'000);
+  Steps all;
+  const std::unique_ptr<uint8_t[]> bytes = whole.ExpandWhole(all);
+  ASSERT_EQ(all.counts.back(), 6u * 300'000);
   const Bytes h3 = ReadFileBytes(files[3].Path);
   EXPECT_TRUE(std::equal(h3.begin(), h3.end(), bytes.get() + 3 * 300'000));
 }
