@@ -106,11 +106,13 @@ void TLzmBlockAhead::Open(int64_t dataAt, const TFileRecord& record, TLzmBlockRe
   if (i == blocks_.size() || blocks_[i].DataAt != dataAt || blocks_[i].CompressedSize != record.CompressedSize ||
       blocks_[i].Lock != record.Lock)
     return;
-  Queue(i);
-  Queue(i + 1);  // expanded while the walk writes this block's files
+  // Two blocks expand side by side: the walk expands a block the worker does not hold while the
+  // worker expands the next, and a block taken from the worker goes fast, so the worker then
+  // moves on to the next but one, which it expands while the walk expands the one between.
   TJob* job = jobs_[i].get();
   if (job && job->fileCount == reader.Header().FileCount && job->expandedSize == reader.Header().ExpandedSize)
     reader.SetExpandedSource(job);
+  Queue(job ? i + 2 : i + 1);
 }
 
 void TLzmBlockAhead::Work() {
@@ -118,9 +120,9 @@ void TLzmBlockAhead::Work() {
     TJob* job = nullptr;
     {
       TLockHold lock(mutex_);
-      // Only the block the walk is in and the next are ever queued; the first not started is next.
+      // Only blocks up to the next but one from the walk's are ever queued.
       forWorker_.Wait(lock, [&] {
-        for (size_t k = cursor_; k < jobs_.size() && k < cursor_ + 2 && !job; ++k)
+        for (size_t k = cursor_; k < jobs_.size() && k < cursor_ + 3 && !job; ++k)
           if (jobs_[k] && !jobs_[k]->started) job = jobs_[k].get();
         return stopping_ || job;
       });

@@ -1,8 +1,10 @@
-// Expands the LZM blocks of an archive on a worker thread while the walk writes their files:
-// the block the walk is in and the next one, never more, each into one buffer of its expanded
-// size. The walk stays the one thread that reads the archive, writes files, reports progress and
-// raises; it reads a block's bytes from the worker's buffer as they come, and gets the error that
-// stopped the worker where its bytes end, so a damaged block fails the same file as before.
+// Expands the LZM blocks of an archive on two cores while the walk writes their files: the walk
+// expands every other block itself, as a single thread would, and a worker thread expands the
+// blocks between into one buffer each, ahead of the walk. Never more than two blocks are in
+// memory: the walk's and the worker's. The walk stays the one thread that reads the archive,
+// writes files, reports progress and raises; it reads a worker's block from its buffer as the
+// bytes come, and gets the error that stopped the worker where its bytes end, so a damaged block
+// fails the same file as before.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -34,7 +36,7 @@ class TLzmBlockAhead {
 
   // Called by the walk as it opens the block at dataAt with its reader, before the reader reads:
   // gives the reader the worker's expansion of that block when there is one (else the reader
-  // expands it itself), drops the blocks before it and queues the one after.
+  // expands it itself), drops the blocks before it and queues the worker's next block.
   void Open(int64_t dataAt, const TFileRecord& record, TLzmBlockReader& reader);
 
  private:

@@ -480,8 +480,10 @@ TEST(SolidBlocksAhead, ADamagedSecondBlockFailsTheSameFileAsWithoutTheWorker) {
 TEST(SolidBlocksAhead, AStopInTheMiddleOfABlockEndsTheWalkThere) {
   ScratchDir dir;
   const std::vector<TDiskFileToAdd> files = SixFiles(dir.path() / "in");
-  const Written w = WriteSolid(files, 1, 4 << 20);  // one block of all six
-  for (size_t stopAt : {2u, 7u}) {
+  const Written w = WriteSolid(files, 1, 600'000);  // three blocks of two files
+  // Three reports a file (0, one step, 100): in the first block, and in the second, which the
+  // worker expands, in its first file's middle and at its second file's start.
+  for (size_t stopAt : {2u, 8u, 10u}) {
     ScratchDir one, two;
     const WalkSeen inTurn = ExpandSeen(w.archive, one.path(), false, nullptr, 0, stopAt);
     const WalkSeen ahead = ExpandSeen(w.archive, two.path(), true, nullptr, 0, stopAt);
