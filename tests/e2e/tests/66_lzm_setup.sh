@@ -2,24 +2,26 @@
 # answered within the block and takes back everything; a setup whose block data is damaged
 # refuses quietly before writing anything. Uses the all-or-nothing tests' helpers.
 
-# Wendrix with 8 MB more of words, which expand slowly, first in the archive: with the program
-# files they make one LZM block.
+# Wendrix with 12 MB more of words, which expand slowly, first in the archive, in blocks of 8 MB:
+# maps.dat (6 MB, put first by aon_build_setup) makes the first block, which the setup expands
+# itself; atlas.dat (6 MB) and the program files the second, which a worker expands meanwhile.
 lzm_big_setup() {
   local big=$E2E_RUN/Lzm-Big-Setup.exe dir
   if [ ! -f "$big" ]; then
     dir=$(aon_product_files lzm-big)
-    python3 - "$dir/atlas.dat" <<'PY'
+    python3 - "$dir/atlas.dat" "$dir/maps.dat" <<'PY'
 import random, sys
 rng = random.Random(18)
 words = ["".join(rng.choice("abcdefghijklmnopqrstuvwxyz") for _ in range(rng.randint(2, 9))) for _ in range(20000)]
-with open(sys.argv[1], "w") as f:
-    size = 0
-    while size < 8 << 20:
-        line = " ".join(rng.choice(words) for _ in range(12)) + "\n"
-        f.write(line)
-        size += len(line)
+for path in sys.argv[1:]:
+    with open(path, "w") as f:
+        size = 0
+        while size < 6 << 20:
+            line = " ".join(rng.choice(words) for _ in range(12)) + "\n"
+            f.write(line)
+            size += len(line)
 PY
-    aon_build_setup "$big" "$dir" -m LZM
+    aon_build_setup "$big" "$dir" -m LZM --dictionary 8M
   fi
   echo "$big"
 }
@@ -35,8 +37,8 @@ test_lzm_cancel_inside_a_large_block() {
   dest=$(inst_dest)
   ready=$E2E_RUN/lzm-watch-ready
   rm -f "$ready"
-  # Held a megabyte into the large file, well inside the block; Cancel is the copy dialog's
-  # default button and is taken at the next progress report.
+  # Held a megabyte into the second block's large file, well inside the block; Cancel is the
+  # copy dialog's default button and is taken at the next progress report.
   inst_stop_when_size "$dest/atlas.dat" "$E2E_APP_PID" 1048576 60 "$ready" &
   watcher=$!
   e2e_wait 10 test -e "$ready" || e2e_fail "the size watch did not start"
@@ -71,3 +73,19 @@ test_lzm_damaged_block_refused() {
   done
 }
 E2E_TESTS+=(lzm_damaged_block_refused)
+
+# The same setup installs quietly: every file, of both blocks, as it was packed.
+test_lzm_two_blocks_install_whole() {
+  local big dest name
+  big=$(lzm_big_setup)
+  unw_clean_slate
+  aon_quiet "$big" lzm-install
+  [ "$AON_STATUS" -eq 0 ] || e2e_fail "the LZM setup did not install: $AON_OUTPUT"
+  dest=$(inst_dest)
+  for name in "$E2E_RUN/aon-files/lzm-big"/*; do
+    [ "$(basename "$name")" = unwend.exe ] && continue  # installed to the Windows directory
+    cmp -s "$name" "$dest/$(basename "$name")" || e2e_fail "$(basename "$name") is not installed as packed"
+  done
+  unw_clean_slate
+}
+E2E_TESTS+=(lzm_two_blocks_install_whole)
