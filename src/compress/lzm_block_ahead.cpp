@@ -142,9 +142,12 @@ void TLzmBlockAhead::Expand(TJob& job) {
     error = std::current_exception();
   }
   TLockHold lock(mutex_);
-  job.reader.reset();
-  job.source.reset();
-  std::vector<uint8_t>().swap(job.packed);
+  // After an error the reader keeps the buffer that holds the bytes already handed out.
+  if (!error) {
+    job.reader.reset();
+    job.source.reset();
+    std::vector<uint8_t>().swap(job.packed);
+  }
   job.whole = std::move(whole);
   job.error = error;
   job.done = true;
