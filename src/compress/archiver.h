@@ -76,6 +76,11 @@ class TArchiver {
   // written); 0: 8 MB per thread. A file whose packed bytes need more than all of it is
   // expanded in turn by the walk.
   int64_t ExpandAheadBytes = 0;
+  // LZM blocks expand two at once: the walk expands every other block itself while a worker
+  // thread expands the next into a buffer of its expanded size (a block larger than its
+  // dictionary is always the walk's). Progress and stops (-1) stay the walk's, so this suits
+  // any handler; off, the walk expands every block itself.
+  bool ExpandBlocksAhead = true;
 
   TCodingState& CodingState() { return *FCodingState; }
 

@@ -7,6 +7,7 @@
 #include "compress/archiver.h"
 #include "compress/exceptions.h"
 #include "compress/file_system.h"
+#include "compress/lzm_block_ahead.h"
 #include "compress/lzm_walk.h"
 
 namespace wendrix {
@@ -29,6 +30,37 @@ std::vector<TAheadFile> ScanFiles(TStream& stream, const TStringList* list, int3
   }
   stream.SetPosition(keep);
   return files;
+}
+
+// The LZM blocks that hold a file the walk would expand, read ahead as ScanFiles does; blocks
+// locked without a key are left out, as the walk opens none.
+std::vector<TAheadBlock> ScanBlocks(TStream& stream, const TStringList* list, int32_t totalSize, int32_t key) {
+  std::vector<TAheadBlock> blocks;
+  const int64_t keep = stream.Position();
+  uint8_t record[kFileRecordSize];
+  std::string name;
+  int64_t total = 0;
+  TAheadBlock block;
+  bool inBlock = false, added = false;
+  while (ReadFileHeader(stream, record, name)) {
+    const TFileRecord r = DecodeFileRecord(record);
+    if ((total >= totalSize && r.ExpandedSize != 0) || r.CompressedSize < 0 || r.ExpandedSize < 0) break;
+    if (r.Method != kMethodLzm) {
+      inBlock = false;
+    } else if (r.CompressedSize > 0) {
+      block = {stream.Position(), r.CompressedSize, r.Lock};
+      inBlock = !(r.Lock > 0 && key == 0);
+      added = false;
+    }
+    if (inBlock && !added && (!list || TArchiver::NameInList(*list, name))) {
+      blocks.push_back(block);
+      added = true;
+    }
+    total += r.ExpandedSize;
+    stream.Seek(r.CompressedSize, TSeekOrigin::soCurrent);
+  }
+  stream.SetPosition(keep);
+  return blocks;
 }
 
 }  // namespace
@@ -71,7 +103,10 @@ void TArchiver::ExpandArchive(TStream* archive, TStringList* list) {
 
   uint8_t record[kFileRecordSize];
   std::string name;
-  TLzmBlockWalk blocks(*stream, Key);
+  std::unique_ptr<TLzmBlockAhead> blocksAhead;
+  if (ExpandBlocksAhead && compressId == kMethodIds[kMethodLzm])
+    blocksAhead = std::make_unique<TLzmBlockAhead>(buffered, ScanBlocks(buffered, list, totalSize, Key), Key);
+  TLzmBlockWalk blocks(*stream, Key, blocksAhead.get());
   std::unique_ptr<TExpandAhead> ahead;
   if (ExpandThreads > 1)
     ahead = std::make_unique<TExpandAhead>(buffered, ScanFiles(buffered, list, totalSize), compressId, Key, ExpandThreads,

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "compress/coding_state.h"
@@ -44,6 +45,27 @@ struct TLzmBlockHeader {
   int32_t Size() const { return kLzmBlockHeaderSize + FileCount; }
 };
 
+// A block's bytes expanded elsewhere (on a worker thread), taken by a reader as they come.
+class TLzmExpandedSource {
+ public:
+  // Waits until the block's bytes from offset from on are expanded, and gives them (at least
+  // one). Raises what stopped the expansion before from.
+  virtual size_t Await(int64_t from, const uint8_t*& bytes) = 0;
+
+ protected:
+  ~TLzmExpandedSource() = default;
+};
+
+// Told, after each step of a whole block's expansion, of the buffer and the bytes expanded so
+// far; answers false to stop there.
+class TLzmExpandSteps {
+ public:
+  virtual bool Step(const uint8_t* bytes, size_t count) = 0;
+
+ protected:
+  ~TLzmExpandSteps() = default;
+};
+
 // The block's data as a reader takes it: from an archive stream that the walk moves on (the
 // reader seeks to its own place and back) or from memory.
 class TLzmBlockReader {
@@ -57,6 +79,16 @@ class TLzmBlockReader {
 
   const TLzmBlockHeader& Header() const { return header_; }
   int32_t FilesLeft() const { return header_.FileCount - fileIndex_; }
+
+  // Takes the block's bytes from source (which outlives the reader) instead of expanding them
+  // here; before any is read.
+  void SetExpandedSource(TLzmExpandedSource* source) { source_ = source; }
+  // True when the expansion buffer holds the whole block, so that it can be expanded apart
+  // and read from that one buffer.
+  bool FitsItsBuffer() const;
+  // Expands the whole block into its buffer (when FitsItsBuffer), telling steps after each step
+  // of 256 KB. Gives the buffer away at the end (the reader is then spent). Raises as Read does.
+  std::unique_ptr<uint8_t[]> ExpandWhole(TLzmExpandSteps& steps);
 
   // Passes over the next file of the block: its bytes are expanded only when a later file
   // is read.
@@ -90,6 +122,7 @@ class TLzmBlockReader {
   int64_t expandedSoFar_ = 0;  // block bytes handed out or discarded
   int64_t pendingSkip_ = 0;    // bytes of skipped files not yet expanded
   std::unique_ptr<TDecoder> decoder_;
+  TLzmExpandedSource* source_ = nullptr;
   std::vector<uint8_t> in_;
   size_t inPos_ = 0, inEnd_ = 0;
   bool broken_ = false;  // an error left the decoder midway: the block's later files fail too

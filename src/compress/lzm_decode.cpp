@@ -143,7 +143,32 @@ void TLzmBlockReader::Expand() {
   if (dec.dicPos == start) throw EDataEndsEarly(kMsgDataEndsEarly);
 }
 
+bool TLzmBlockReader::FitsItsBuffer() const {
+  return header_.ExpandedSize <= static_cast<int64_t>(kSmallestDictionary) ||
+         static_cast<int64_t>(header_.Dictionary()) >= header_.ExpandedSize;
+}
+
+std::unique_ptr<uint8_t[]> TLzmBlockReader::ExpandWhole(TLzmExpandSteps& steps) {
+  if (!FitsItsBuffer()) throw ECorruptArchive(kMsgCorruptArchive);
+  if (!decoder_) decoder_ = std::make_unique<TDecoder>(header_.Props, header_.ExpandedSize);
+  // Nothing is taken from the buffer here, so it never wraps: every byte stays where it came.
+  while (static_cast<int64_t>(decoder_->dec.dicPos) < header_.ExpandedSize) {
+    Expand();
+    if (!steps.Step(decoder_->dic.get(), decoder_->dec.dicPos)) break;
+  }
+  std::unique_ptr<uint8_t[]> bytes = std::move(decoder_->dic);
+  decoder_.reset();
+  return bytes;
+}
+
 size_t TLzmBlockReader::Fill(uint8_t* to, size_t want) {
+  if (source_) {
+    const uint8_t* bytes = nullptr;
+    const size_t n = std::min(want, source_->Await(expandedSoFar_, bytes));
+    std::memcpy(to, bytes, n);
+    expandedSoFar_ += static_cast<int64_t>(n);
+    return n;
+  }
   if (!decoder_ || decoder_->taken == decoder_->dec.dicPos) Expand();
   TDecoder& d = *decoder_;
   const size_t n = std::min(want, d.dec.dicPos - d.taken);

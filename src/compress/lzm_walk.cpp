@@ -26,6 +26,7 @@ void TLzmBlockWalk::Meet(const TFileRecord& r, int64_t dataAt) {
     if (r.Lock > 0) throw EInvalidKey(kMsgInvalidKey);
     throw;
   }
+  if (ahead_) ahead_->Open(dataAt, r, *block_);
 }
 
 void TLzmBlockWalk::Skip(const TFileRecord& r) {

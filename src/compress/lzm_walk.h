@@ -7,13 +7,16 @@
 
 #include "compress/archive.h"
 #include "compress/lzm.h"
+#include "compress/lzm_block_ahead.h"
 #include "compress/stream.h"
 
 namespace wendrix {
 
 class TLzmBlockWalk {
  public:
-  TLzmBlockWalk(TStream& stream, int32_t key) : stream_(stream), key_(key) {}
+  // ahead (may be null) expands the blocks on a worker as the walk opens them.
+  TLzmBlockWalk(TStream& stream, int32_t key, TLzmBlockAhead* ahead = nullptr)
+      : stream_(stream), key_(key), ahead_(ahead) {}
 
   // Called for every record, with the stream at the record's data. Raises ECorruptArchive for
   // a record out of place (a block's file without its block, a block cut short by another
@@ -29,6 +32,7 @@ class TLzmBlockWalk {
  private:
   TStream& stream_;
   int32_t key_;
+  TLzmBlockAhead* ahead_;
   std::unique_ptr<TLzmBlockReader> block_;
   bool lockedWithoutKey_ = false;
 };

@@ -366,3 +366,164 @@ TEST(SolidBlocks, DamagedBlocksFailNamingTheFilesAndNeverCrash) {
 
 }  // namespace
 }  // namespace wendrix::test
+
+namespace wendrix::test {
+namespace {
+
+// What a walk did: the files it was asked about, the progress it reported, how it ended.
+struct WalkSeen {
+  std::vector<std::string> checked;
+  std::vector<int32_t> progress;
+  std::string error;
+};
+
+// Expands with the worker on or off, recording what the walk reports. stopAt > 0: the progress
+// handler asks to stop at that report.
+WalkSeen ExpandSeen(const Bytes& archive, const fs::path& into, bool ahead, TStringList* list = nullptr,
+                    int32_t key = 0, size_t stopAt = 0) {
+  WalkSeen seen;
+  TArchiver archiver;
+  archiver.Key = key;
+  archiver.MakeDirectories = true;
+  archiver.RemoveFailedFiles = true;
+  archiver.ExpandBlocksAhead = ahead;
+  archiver.SetTargetPath(into.string());
+  archiver.OnCheckFile = [&](std::string& path, TCProcessMode) { seen.checked.push_back(path.substr(into.string().size())); };
+  archiver.OnShowProgress = [&](int32_t& percent) {
+    seen.progress.push_back(percent);
+    if (stopAt > 0 && seen.progress.size() == stopAt) percent = -1;
+  };
+  TMemoryStream in(archive);
+  try {
+    archiver.ExpandArchive(&in, list);
+  } catch (const Exception& e) {
+    seen.error = e.what();
+  }
+  return seen;
+}
+
+void ExpectSameWalk(const WalkSeen& one, const WalkSeen& two) {
+  EXPECT_EQ(one.checked, two.checked);
+  EXPECT_EQ(one.progress, two.progress);
+  EXPECT_EQ(one.error, two.error);
+}
+
+// Three blocks of two files each (600,000 bytes per block, in 256 KB steps of the expansion).
+std::vector<TDiskFileToAdd> SixFiles(const fs::path& dir) {
+  std::vector<TDiskFileToAdd> files;
+  for (int i = 0; i < 6; ++i) {
+    const std::string name = "h" + std::to_string(i) + ".txt";
+    WriteFile(dir / name, Mixed(300'000, static_cast<uint32_t>(20 + i)));
+    files.push_back({name, (dir / name).string()});
+  }
+  return files;
+}
+
+TEST(SolidBlocksAhead, TheWorkerGivesTheSameFilesProgressAndOrder) {
+  std::vector<TDiskFileToAdd> files = TreeOfManyFiles();
+  std::vector<std::string> names;
+  for (const auto& f : files) names.push_back(f.StoredName);
+  std::vector<TDiskFileToAdd> ordered;
+  for (size_t i : SolidOrder(names)) ordered.push_back(files[i]);
+  for (int32_t key : {0, 0x5EC2E7}) {
+    const Written w = WriteSolid(ordered, 2, 256 << 10, key);
+    ScratchDir one, two;
+    const WalkSeen inTurn = ExpandSeen(w.archive, one.path(), false, nullptr, key);
+    const WalkSeen ahead = ExpandSeen(w.archive, two.path(), true, nullptr, key);
+    EXPECT_EQ(ahead.error, "");
+    ExpectTreeEqual(two.path(), ordered);
+    ExpectSameWalk(inTurn, ahead);
+  }
+  // A selection skips whole blocks and parts of others.
+  const Written w = WriteSolid(ordered, 2, 256 << 10);
+  TStringList wanted, wantedToo;
+  std::vector<TDiskFileToAdd> selected;
+  for (size_t i = 3; i < ordered.size(); i += 17) {
+    wanted.Add(ordered[i].StoredName);
+    wantedToo.Add(ordered[i].StoredName);
+    selected.push_back(ordered[i]);
+  }
+  ScratchDir one, two;
+  const WalkSeen inTurn = ExpandSeen(w.archive, one.path(), false, &wanted);
+  const WalkSeen ahead = ExpandSeen(w.archive, two.path(), true, &wantedToo);
+  EXPECT_EQ(ahead.error, "");
+  ExpectSameWalk(inTurn, ahead);
+  ExpectTreeEqual(two.path(), selected);
+}
+
+TEST(SolidBlocksAhead, ADamagedSecondBlockFailsTheSameFileAsWithoutTheWorker) {
+  ScratchDir dir;
+  const std::vector<TDiskFileToAdd> files = SixFiles(dir.path() / "in");
+  const Written w = WriteSolid(files, 1, 600'000);
+  const std::vector<int64_t> data = DataOffsets(w.archive);
+  ASSERT_EQ(data.size(), 6u);
+  ASSERT_GT(w.records[2].CompressedSize, 0);  // the second block starts at the third file
+  // Damage far into the second block's stream (its second file) and, apart, its very start.
+  for (int64_t at : {data[2] + w.records[2].CompressedSize * 3 / 4, data[2] + kLzmBlockHeaderSize + 2 + 30}) {
+    Bytes damaged = w.archive;
+    for (int k = 0; k < 64; ++k) damaged[static_cast<size_t>(at + k)] ^= 0x5A;
+    ScratchDir one, two;
+    const WalkSeen inTurn = ExpandSeen(damaged, one.path(), false);
+    const WalkSeen ahead = ExpandSeen(damaged, two.path(), true);
+    EXPECT_NE(ahead.error, "") << at;
+    ExpectSameWalk(inTurn, ahead);
+    // The first block's files are whole; the failed file is not left behind.
+    EXPECT_EQ(ReadFileBytes((two.path() / "h0.txt").string()), ReadFileBytes(files[0].Path));
+    EXPECT_EQ(ReadFileBytes((two.path() / "h1.txt").string()), ReadFileBytes(files[1].Path));
+    ASSERT_GE(ahead.checked.size(), 3u);
+    const std::string failed = ahead.checked.back();
+    EXPECT_FALSE(fs::exists(two.path() / failed.substr(1))) << failed;
+    EXPECT_FALSE(fs::exists(two.path() / "h4.txt"));
+  }
+}
+
+TEST(SolidBlocksAhead, AStopInTheMiddleOfABlockEndsTheWalkThere) {
+  ScratchDir dir;
+  const std::vector<TDiskFileToAdd> files = SixFiles(dir.path() / "in");
+  const Written w = WriteSolid(files, 1, 600'000);  // three blocks of two files
+  // Three reports a file (0, one step, 100): in the first block, and in the second, which the
+  // worker expands, in its first file's middle and at its second file's start.
+  for (size_t stopAt : {2u, 8u, 10u}) {
+    ScratchDir one, two;
+    const WalkSeen inTurn = ExpandSeen(w.archive, one.path(), false, nullptr, 0, stopAt);
+    const WalkSeen ahead = ExpandSeen(w.archive, two.path(), true, nullptr, 0, stopAt);
+    EXPECT_EQ(ahead.error, kMsgBadChecksum);  // the file cut short
+    ExpectSameWalk(inTurn, ahead);
+    EXPECT_LT(ahead.checked.size(), files.size());
+    EXPECT_FALSE(fs::exists(two.path() / files.back().StoredName));
+  }
+}
+
+TEST(SolidBlocksAhead, ExpandingAWholeBlockStopsAtTheStepThatSaysSo) {
+  ScratchDir dir;
+  const std::vector<TDiskFileToAdd> files = SixFiles(dir.path() / "in");
+  const Written w = WriteSolid(files, 1, 4 << 20);
+  const int64_t dataAt = DataOffsets(w.archive)[0];
+  TMemoryStream in(w.archive);
+  TLzmBlockReader reader(in, dataAt, w.records[0].CompressedSize, 0, false);
+  ASSERT_TRUE(reader.FitsItsBuffer());
+  struct Steps : TLzmExpandSteps {
+    std::vector<size_t> counts;
+    size_t stopAfter = 0;  // 0: never
+    bool Step(const uint8_t*, size_t count) override {
+      counts.push_back(count);
+      return counts.size() != stopAfter;
+    }
+  };
+  Steps two;
+  two.stopAfter = 2;
+  reader.ExpandWhole(two);
+  ASSERT_EQ(two.counts.size(), 2u);
+  EXPECT_LT(two.counts.back(), static_cast<size_t>(reader.Header().ExpandedSize) / 2);
+
+  // Expanded to its end, the buffer holds the files one after the other.
+  TLzmBlockReader whole(in, dataAt, w.records[0].CompressedSize, 0, false);
+  Steps all;
+  const std::unique_ptr<uint8_t[]> bytes = whole.ExpandWhole(all);
+  ASSERT_EQ(all.counts.back(), 6u * 300'000);
+  const Bytes h3 = ReadFileBytes(files[3].Path);
+  EXPECT_TRUE(std::equal(h3.begin(), h3.end(), bytes.get() + 3 * 300'000));
+}
+
+}  // namespace
+}  // namespace wendrix::test
