@@ -16,9 +16,11 @@
 # Each setup cell: size, build time, install time, and the setup process's peak resident memory
 # during its last install (VmHWM, Wine's own share of the process included).
 # Times are wall times on the machine as it is (its load is printed before and after); build
-# times also show their CPU time (user + system). Install times leave out Wine's own start: one
-# X display and one wine server serve the whole run, and the median time of starting and ending
-# an empty program ("cmd /c exit") under them is taken off each install.
+# times also show their CPU time (user + system). One X display and one wine server serve the
+# whole run, so no install pays for starting them; each install time still holds Wine's start of
+# the setup's process, the same for every kind of setup: the median time of starting and ending
+# an empty program ("cmd /c exit") is printed beside the table for scale (taking it off would
+# leave only noise for the small installs of a busy machine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -127,7 +129,7 @@ install_time() {  # setup.exe kind tree
     # /D= comes last and unquoted, as both kinds of setup want it.
     "$WINE" "$1" /S "/D=$dest" >/dev/null 2>&1 || rc=$?
     kill "$watcher" 2>/dev/null; wait "$watcher" 2>/dev/null || true
-    t+=("$(echo "$(now) - $start - $WINE_START" | bc)")
+    t+=("$(echo "$(now) - $start" | bc)")
     [ "$rc" -eq 0 ] || fail "the quiet install of $1 ended with status $rc"
     check_install "$3" "$WINEPREFIX/drive_c/bench/$2-$i" "$1"
     rm -rf "$WINEPREFIX/drive_c/bench/$2-$i"
@@ -145,7 +147,7 @@ timed() {  # output-file command...: wall, CPU and peak memory (KB) into the fil
 }
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), load $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "Wine's start and end of an empty program: $(printf %.2f "$WINE_START") s (taken off each install)"
+echo "Wine's start and end of an empty program: $(printf %.2f "$WINE_START") s (held in each install time)"
 echo
 printf '| Product | files, MB | %s |\n|---|---|---|---|---|---|---|\n' "wpak LZM | wpak LH5 | NSIS zlib | NSIS /SOLID lzma | xz -6 (one stream)"
 ratios=()
