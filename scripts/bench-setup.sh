@@ -1,17 +1,36 @@
 #!/usr/bin/env bash
 # Setups side by side: the same files packed by "wpak setup" (LZM, and LH5 for reference) and by
 # NSIS (makensis, Target amd64-unicode, SetCompressor zlib and SetCompressor /SOLID lzma), each
-# setup's size and build time, and its quiet install under Wine into a fresh folder (median of
-# RUNS); xz -6 / xz -d over the same files as one stream for reference. Products: the Python
-# tree and a set of Windows programs and DLLs of this machine. Needs build/bin/setup-x64.exe
-# (scripts/build-windows.sh) and a Release wpak (built here).
+# setup's size and build time, its quiet install under Wine into a fresh folder (median of RUNS;
+# every install is compared with the tree, file by file, and the bench stops when one is
+# incomplete), the peak memory of "wpak extract" of the LZM setup beside its aim (2 x the
+# dictionary + 32 MB), and xz -6 / xz -d over the same files as one stream for reference.
+# Products: the Python tree and a set of Windows programs and DLLs of this machine. Needs
+# build/bin/setup-x64.exe and unwend-x64.exe (scripts/build-windows.sh) and a Release wpak
+# (built here).
 #   RUNS installs per setup (default 3); BENCH_OUT work folder (default build/bench-setup);
-#   WPAK a Release wpak to use instead of building one
+#   WPAK a Release wpak to use instead of building one; DICTIONARY passed to wpak as
+#   --dictionary (default: wpak's own); PRODUCTS (default "python3.11 winprogs"; a folder's
+#   absolute path names a product of its own)
+#
+# Each setup cell: size, build time, install time, and the setup process's peak resident memory
+# during its last install (VmHWM, Wine's own share of the process included).
+# Times are wall times on the machine as it is (its load is printed before and after); build
+# times also show their CPU time (user + system). One X display and one wine server serve the
+# whole run, so no install pays for starting them; each install time still holds Wine's start of
+# the setup's process, the same for every kind of setup: the median time of starting and ending
+# an empty program ("cmd /c exit") is printed beside the table for scale (taking it off would
+# leave only noise for the small installs of a busy machine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
+# One X display for the whole run.
+if [ -z "${BENCH_SETUP_DISPLAY:-}" ]; then
+  BENCH_SETUP_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
 RUNS=${RUNS:-3}
 OUT=${BENCH_OUT:-$ROOT/build/bench-setup}
+PRODUCTS=${PRODUCTS:-python3.11 winprogs}
 STUB=$ROOT/build/bin/setup-x64.exe
 [ -f "$STUB" ] || { echo "no $STUB: run scripts/build-windows.sh first" >&2; exit 1; }
 command -v makensis >/dev/null || { echo "makensis missing: bash scripts/install-deps.sh" >&2; exit 1; }
@@ -20,66 +39,151 @@ if [ -z "${WPAK:-}" ]; then
   cmake --build build/bench -j2 --target wpak >/dev/null
   WPAK=$ROOT/build/bench/bin/wpak
 fi
+DICT_ARGS=()
+[ -n "${DICTIONARY:-}" ] && DICT_ARGS=(--dictionary "$DICTIONARY")
+fail() { echo "bench-setup: $*" >&2; exit 1; }
+# The dictionary in MB, for the memory aim: the one given, else the default wpak names.
+DICT_MB=$(echo "${DICTIONARY:-$("$WPAK" --help | sed -n 's/.*default \([0-9]*\)M).*/\1/p' | head -1)}" | sed 's/[Mm]$//')
+[[ "$DICT_MB" =~ ^[0-9]+$ ]] || fail "give DICTIONARY in MB (such as 32M)"
 
 rm -rf "$OUT" && mkdir -p "$OUT/products"
-# The Windows programs: the 64-bit DLLs and programs Wine ships, the largest first up to ~65 MB.
+# The Windows programs: the 80 largest 64-bit programs and DLLs of at most 1,000,000 bytes that
+# Wine ships (PE files with their code, data and debugging sections).
 WINDIR=$(dirname "$(find /usr/lib -path '*x86_64-windows/kernel32.dll' -print -quit)")
 mkdir -p "$OUT/products/winprogs"
-total=0
-while read -r size file; do
-  [ $((total + size)) -gt 68000000 ] && continue
-  cp "$file" "$OUT/products/winprogs/" && total=$((total + size))
-done < <(find "$WINDIR" -maxdepth 1 -type f \( -name '*.dll' -o -name '*.exe' \) -printf '%s %p\n' | sort -rn)
+find "$WINDIR" -maxdepth 1 -type f \( -name '*.dll' -o -name '*.exe' \) -size -1000001c -printf '%s %p\n' |
+  sort -k1,1rn -k2 | head -80 | while read -r _ file; do cp "$file" "$OUT/products/winprogs/"; done
 cp -R /usr/lib/python3.11 "$OUT/products/python3.11"
 find "$OUT/products/python3.11" -type l -delete
+for product in $PRODUCTS; do
+  [[ "$product" == /* ]] && cp -R "$product" "$OUT/products/$(basename "$product")"
+done
 # Names Windows cannot hold are left out of both.
 find "$OUT/products" -name '*[<>:"|?*]*' -delete
 
 export WINEPREFIX=$OUT/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 WINE=${WINE:-$(command -v wine || echo /usr/lib/wine/wine64)}
-xvfb-run -a "$WINE" wineboot -i >/dev/null 2>&1 || true
+WINESERVER=${WINESERVER:-$(command -v wineserver || echo /usr/lib/wine/wineserver)}
+"$WINE" wineboot -i >/dev/null 2>&1 || true
+"$WINESERVER" -w
+"$WINESERVER" -p  # stays up between the runs, so no install pays for its start
+trap '"$WINESERVER" -k 2>/dev/null || true' EXIT
 now() { date +%s.%N; }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+mb() { printf %.2f "$(echo "scale=4; $1 / 1000000" | bc)"; }
+ratio() { printf %.2f "$(echo "scale=4; $1 / $2" | bc)"; }
+files_of() { find "$1" -type f | wc -l; }
+bytes_of() { find "$1" -type f -printf '%s\n' | awk '{s+=$1} END {print s+0}'; }
 
-config=$OUT/product.ini
-printf '[Setup]\nProgramName=Bench\nCaptionName=Bench\nTargetPath=%%\\Bench\nExeName=none.exe\nUninstaller=unbench.exe\nRegisterExt=False\nShortcutDesktop=False\nShortcutSendTo=False\nShortcutStartMenu=False\n' >"$config"
+# The builder wants the program among the files: a product's first file at its top stands in.
+write_config() {  # product-folder config
+  local program
+  program=$(find "$1" -maxdepth 1 -type f -printf '%f\n' | LC_ALL=C sort | head -1)
+  [ -n "$program" ] || fail "$1 has no file at its top to name as the program"
+  printf '[Setup]\nProgramName=Bench\nCaptionName=Bench\nTargetPath=%%\\Bench\nExeName=%s\nUninstaller=unbench.exe\nRegisterExt=False\nShortcutDesktop=False\nShortcutSendTo=False\nShortcutStartMenu=False\n' \
+    "$program" >"$2"
+}
 
-install_time() {  # setup.exe kind
-  local t=() i dest start
+starts=()
+for _ in 1 2 3 4 5; do
+  s=$(now)
+  "$WINE" cmd /c exit >/dev/null 2>&1
+  starts+=("$(echo "$(now) - $s" | bc)")
+done
+WINE_START=$(printf '%s\n' "${starts[@]}" | median)
+
+# The install must hold every file of the tree with its bytes; besides them only our setup's
+# uninstaller and install log.
+check_install() {  # tree folder setup
+  diff -rq -x unbench.exe -x install.log "$1" "$2" >"$OUT/diff" 2>&1 ||
+    fail "the install of $3 differs from $1 ($(wc -l <"$OUT/diff") differences, first: $(head -1 "$OUT/diff"))"
+  local have want
+  have=$(find "$2" -type f ! -name unbench.exe ! -name install.log | wc -l)
+  want=$(files_of "$1")
+  [ "$have" -eq "$want" ] || fail "the install of $3 holds $have files, the tree $want"
+}
+
+# The largest resident set (VmHWM) of the setup's own process while it runs, in KB, into file.
+watch_peak() {  # setup.exe file
+  local name peak=0 pid kb
+  name=$(basename "$1")
+  while :; do
+    for pid in $(pgrep -f "$name" 2>/dev/null); do
+      kb=$(sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\).*/\1/p' "/proc/$pid/status" 2>/dev/null || true)
+      [ -n "$kb" ] && [ "$kb" -gt "$peak" ] && peak=$kb
+    done
+    echo "$peak" >"$2"
+    sleep 0.05
+  done
+}
+
+install_time() {  # setup.exe kind tree
+  local t=() i dest start rc watcher
   for i in $(seq 1 "$RUNS"); do
     dest="C:\\bench\\$2-$i"
     rm -rf "$WINEPREFIX/drive_c/bench/$2-$i"
+    watch_peak "$1" "$OUT/$2.peak" &
+    watcher=$!
     start=$(now)
-    xvfb-run -a "$WINE" "$1" /S "/D=$dest" >/dev/null 2>&1 || echo "install of $1 failed" >&2
+    rc=0
+    # /D= comes last and unquoted, as both kinds of setup want it.
+    "$WINE" "$1" /S "/D=$dest" >/dev/null 2>&1 || rc=$?
+    kill "$watcher" 2>/dev/null; wait "$watcher" 2>/dev/null || true
     t+=("$(echo "$(now) - $start" | bc)")
+    [ "$rc" -eq 0 ] || fail "the quiet install of $1 ended with status $rc"
+    check_install "$3" "$WINEPREFIX/drive_c/bench/$2-$i" "$1"
+    rm -rf "$WINEPREFIX/drive_c/bench/$2-$i"
   done
   printf '%s\n' "${t[@]}" | median
 }
 
+timed() {  # output-file command...: wall, CPU and peak memory (KB) into the file
+  local start rc=0
+  start=$(now)
+  /usr/bin/time -f '%U %S %M' -o "$1.time" "${@:2}" >"$1.log" 2>&1 || rc=$?
+  [ "$rc" -eq 0 ] || { cat "$1.log" >&2; fail "$2 failed with status $rc"; }
+  read -r user sys peak <"$1.time"
+  printf '%s %s %s\n' "$(echo "$(now) - $start" | bc)" "$(echo "$user + $sys" | bc)" "$peak" >"$1"
+}
+
+echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "Wine's start and end of an empty program: $(printf %.2f "$WINE_START") s (held in each install time)"
+echo
 printf '| Product | files, MB | %s |\n|---|---|---|---|---|---|---|\n' "wpak LZM | wpak LH5 | NSIS zlib | NSIS /SOLID lzma | xz -6 (one stream)"
-for product in python3.11 winprogs; do
+ratios=()
+for product in $PRODUCTS; do
+  product=$(basename "$product")
   dir=$OUT/products/$product
-  files=$(find "$dir" -type f | wc -l)
-  bytes=$(du -sb "$dir" | cut -f1)
-  row="| $product | $files, $(echo "scale=1; $bytes / 1000000" | bc) MB"
+  [ -d "$dir" ] || fail "no product $product"
+  files=$(files_of "$dir")
+  bytes=$(bytes_of "$dir")
+  row="| $product | $files, $(mb "$bytes") MB"
+  config=$OUT/$product.ini
+  write_config "$dir" "$config"
+  declare -A size built cpu inst
   for method in LZM LH5; do
     exe=$OUT/$product-$method.exe
-    start=$(now)
-    /usr/bin/time -f %M -o "$OUT/mem" "$WPAK" setup -m "$method" -c "$config" -o "$exe" --stub "$STUB" "$dir" >/dev/null 2>&1
-    built=$(echo "$(now) - $start" | bc)
-    inst=$(install_time "$exe" "$product-$method")
-    row+=" | $(echo "scale=2; $(stat -c %s "$exe") / 1000000" | bc) MB, built $(printf %.1f "$built") s, installed $(printf %.2f "$inst") s"
+    timed "$OUT/build" "$WPAK" setup -m "$method" "${DICT_ARGS[@]}" -c "$config" -o "$exe" --stub "$STUB" "$dir"
+    read -r built[$method] cpu[$method] _ <"$OUT/build"
+    size[$method]=$(stat -c %s "$exe")
+    inst[$method]=$(install_time "$exe" "$product-$method" "$dir")
+    row+=" | $(mb "${size[$method]}") MB, built $(printf %.1f "${built[$method]}") s (CPU $(printf %.1f "${cpu[$method]}") s), installed $(printf %.2f "${inst[$method]}") s, $(($(cat "$OUT/$product-$method.peak") / 1024)) MB"
   done
+  # wpak extract of the LZM setup's archive, its peak memory beside the aim.
+  rm -rf "$OUT/extract" && mkdir "$OUT/extract"
+  timed "$OUT/extract.t" "$WPAK" extract -C "$OUT/extract" "$OUT/$product-LZM.exe"
+  read -r _ _ extract_kb <"$OUT/extract.t"
+  rm -rf "$OUT/extract"
   for comp in zlib "/SOLID lzma"; do
     tag=${comp//[^a-z]/}
     exe=$OUT/$product-nsis-$tag.exe
     printf 'Unicode true\nTarget amd64-unicode\nSetCompressor %s\nOutFile "%s"\nInstallDir "C:\\bench\\nsis"\nRequestExecutionLevel user\nSection\nSetOutPath $INSTDIR\nFile /r "%s/*"\nSectionEnd\n' \
       "$comp" "$exe" "$dir" >"$OUT/$product-$tag.nsi"
-    start=$(now)
-    makensis -V1 "$OUT/$product-$tag.nsi" >/dev/null
-    built=$(echo "$(now) - $start" | bc)
-    inst=$(install_time "$exe" "$product-nsis-$tag")
-    row+=" | $(echo "scale=2; $(stat -c %s "$exe") / 1000000" | bc) MB, built $(printf %.1f "$built") s, installed $(printf %.2f "$inst") s"
+    timed "$OUT/build" makensis -V2 "$OUT/$product-$tag.nsi"
+    read -r built[$tag] cpu[$tag] _ <"$OUT/build"
+    size[$tag]=$(stat -c %s "$exe")
+    inst[$tag]=$(install_time "$exe" "$product-nsis-$tag" "$dir")
+    row+=" | $(mb "${size[$tag]}") MB, built $(printf %.1f "${built[$tag]}") s (CPU $(printf %.1f "${cpu[$tag]}") s), installed $(printf %.2f "${inst[$tag]}") s, $(($(cat "$OUT/$product-nsis-$tag.peak") / 1024)) MB"
   done
   start=$(now)
   tar -C "$dir" -cf - . | xz -6 -T1 >"$OUT/$product.tar.xz"
@@ -87,7 +191,16 @@ for product in python3.11 winprogs; do
   start=$(now)
   xz -d -c "$OUT/$product.tar.xz" >/dev/null
   unpacked=$(echo "$(now) - $start" | bc)
-  row+=" | $(echo "scale=2; $(stat -c %s "$OUT/$product.tar.xz") / 1000000" | bc) MB, $(printf %.1f "$packed") s, xz -d $(printf %.2f "$unpacked") s |"
+  xzsize=$(stat -c %s "$OUT/$product.tar.xz")
+  row+=" | $(mb "$xzsize") MB, $(printf %.1f "$packed") s, xz -d $(printf %.2f "$unpacked") s |"
   echo "$row"
+  ratios+=("$product: LZM size / NSIS lzma $(ratio "${size[LZM]}" "${size[lzma]}") (aim <= 0.85), / xz -6 $(ratio "${size[LZM]}" "$xzsize");"\
+" build / NSIS lzma $(ratio "${built[LZM]}" "${built[lzma]}") wall, $(ratio "${cpu[LZM]}" "${cpu[lzma]}") CPU (aim <= 0.5);"\
+" install / NSIS zlib $(ratio "${inst[LZM]}" "${inst[zlib]}") (aim <= 1);"\
+" wpak extract peak $((extract_kb / 1024)) MB (aim <= $((2 * DICT_MB + 32)) MB)")
+  unset size built cpu inst
 done
-echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
+printf '%s\n' "${ratios[@]}"
+echo "dictionary: $DICT_MB MB; memory aim of wpak extract: 2 x dictionary + 32 MB"
+echo "machine after the run: load $(cut -d' ' -f1-3 /proc/loadavg)"
