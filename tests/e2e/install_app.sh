@@ -136,6 +136,17 @@ inst_answer() {  # alt+y / alt+n: answers the box that is up and waits until it 
   e2e_wait 10 setup_confirm_replaced "$box" || e2e_fail "$1 did not close the box"
 }
 
+# The questions of a first installation into a new folder DEST, on Next of the destination
+# page: the folder created, no backups, the shortcuts made.
+inst_answer_first_install_questions() {  # DEST
+  setup_expect_confirm "$(creation_question "$1")"
+  inst_answer alt+y
+  setup_expect_confirm "$BACKUP_QUESTION"
+  inst_answer alt+n
+  setup_expect_confirm "$INST_SHORTCUT_QUESTION"
+  inst_answer alt+y
+}
+
 # Backup and shortcut answers, then the finish page; leaves the program there.
 inst_install() {  # log-name backup-key shortcut-key
   inst_walk_to_backup_question "$1"

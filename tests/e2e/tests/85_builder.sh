@@ -226,12 +226,7 @@ test_builder_product_wizard_install_and_removal() {
   setup_wait_page 10 destination
   acme_expect_page 85-acme-destination "$DESTINATION_GROUP" "$DEFAULT_DESTINATION"
   e2e_key alt+n
-  setup_expect_confirm "$(creation_question "$DEFAULT_DESTINATION")"
-  inst_answer alt+y
-  setup_expect_confirm "$BACKUP_QUESTION"
-  inst_answer alt+n
-  setup_expect_confirm "$INST_SHORTCUT_QUESTION"
-  inst_answer alt+y
+  inst_answer_first_install_questions "$DEFAULT_DESTINATION"
   setup_wait_page 60 finish
   acme_expect_page 85-acme-finish "16 16 305 33" "$ACME_NAME has been successfully installed"
   setup_control_visible "$SETUP_WIZARD" "$RUN_CHECK" || e2e_fail "no \"$RUN_CHECK\" box: $(setup_texts "$SETUP_WIZARD")"

@@ -117,12 +117,7 @@ test_unicode_product_wizard_install_and_removal() {
   setup_wait_page 10 destination
   uni_expect_shown 87-uni-destination "Zoë"
   e2e_key alt+n
-  setup_expect_confirm "$(creation_question "$DEFAULT_DESTINATION")"
-  inst_answer alt+y
-  setup_expect_confirm "$BACKUP_QUESTION"
-  inst_answer alt+n
-  setup_expect_confirm "$INST_SHORTCUT_QUESTION"
-  inst_answer alt+y
+  inst_answer_first_install_questions "$DEFAULT_DESTINATION"
   setup_wait_page 60 finish
   setup_control_visible "$SETUP_WIZARD" "$RUN_CHECK" || e2e_fail "no \"$RUN_CHECK\" box: $(setup_texts "$SETUP_WIZARD")"
   uni_expect_text "$ACME_NAME has been successfully installed"

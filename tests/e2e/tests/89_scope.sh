@@ -255,12 +255,7 @@ test_scope_wizard_for_the_current_user() {
   e2e_key Return
   setup_wait_page 10 destination
   e2e_key alt+n
-  setup_expect_confirm "$(creation_question "$d")"
-  inst_answer alt+y
-  setup_expect_confirm "$BACKUP_QUESTION"
-  inst_answer alt+n
-  setup_expect_confirm "$INST_SHORTCUT_QUESTION"
-  inst_answer alt+y
+  inst_answer_first_install_questions "$d"
   setup_wait_page 60 finish
   e2e_key Return
   e2e_wait_app_exit 15 || e2e_fail "Finish did not end the setup"
