@@ -38,9 +38,21 @@ scope_snapshot() {  # name
   for hive in HKLM HKCU; do
     for key in "$SCOPE_ENTRY" "$SCOPE_APP_PATHS" 'Software\Classes\ftp'; do
       echo "[$hive\\$key]"
-      unw_wine reg query "$hive\\$key" /s 2>/dev/null | tr -d '\r' | grep -v '^$'
+      scope_reg_listing "$hive\\$key"
     done
   done >"$E2E_RUN/scope-$1.reg"
+}
+
+# What reg prints of KEY and below. Wine's start of reg.exe fails now and then on a loaded
+# machine ("ShellExecuteEx failed: Internal error"): that is tried again, not taken as the key's text.
+scope_reg_listing() {  # key
+  local out try
+  for try in 1 2 3; do
+    out=$(unw_wine reg query "$1" /s 2>/dev/null | tr -d '\r' | grep -v '^$')
+    grep -q 'ShellExecuteEx failed' <<<"$out" || break
+    sleep 1
+  done
+  printf '%s\n' "$out"
 }
 
 scope_clean_slate() {
