@@ -205,9 +205,14 @@ test_aon_drive_filled_midway_is_rolled_back() {
   local ready=$E2E_RUN/aon-watch-ready watcher
   rm -f "$ready"
   e2e_start_app "$E2E_RUN/aon-midway.out" "$big" /S '/D=K:\Wendrix'
+  # Held until the watch runs: a quiet setup waits for nothing, and a watch that started late
+  # would find the setup ended (and stop nothing).
+  kill -STOP "$E2E_APP_PID"
   # Stopped at the big file's first bytes, so that most of it is still to be written.
   inst_stop_when_size "$AON_SMALL/Wendrix/atlas.dat" "$E2E_APP_PID" 1 60 "$ready" &
   watcher=$!
+  e2e_wait 10 test -e "$ready" || e2e_fail "the size watch did not start"
+  kill -CONT "$E2E_APP_PID"
   wait "$watcher" || e2e_fail "the copy did not reach the big file"
   dd if=/dev/zero of="$AON_SMALL/filler" bs=64k >/dev/null 2>&1
   kill -CONT "$E2E_APP_PID"
