@@ -13,10 +13,10 @@
 namespace wendrix {
 namespace {
 
-// Where the walk will find each file's data, read ahead from the stream's position (kept): the
-// records the walk would expand, as far as they look sound. The walk checks each one again.
-std::vector<TAheadFile> ScanFiles(TStream& stream, const TStringList* list, int32_t totalSize) {
-  std::vector<TAheadFile> files;
+// Visits the records the walk would meet, read ahead from the stream's position (kept), as far
+// as they look sound: visit(record, name, where its data starts). The walk checks each again.
+template <typename Visit>
+void ScanRecords(TStream& stream, int32_t totalSize, Visit visit) {
   const int64_t keep = stream.Position();
   uint8_t record[kFileRecordSize];
   std::string name;
@@ -24,31 +24,33 @@ std::vector<TAheadFile> ScanFiles(TStream& stream, const TStringList* list, int3
   while (ReadFileHeader(stream, record, name)) {
     const TFileRecord r = DecodeFileRecord(record);
     if ((total >= totalSize && r.ExpandedSize != 0) || r.CompressedSize < 0 || r.ExpandedSize < 0) break;
-    if (!list || TArchiver::NameInList(*list, name)) files.push_back({stream.Position(), r});
+    visit(r, name, stream.Position());
     total += r.ExpandedSize;
     stream.Seek(r.CompressedSize, TSeekOrigin::soCurrent);
   }
   stream.SetPosition(keep);
+}
+
+// Where the walk will find each file's data: the records it would expand.
+std::vector<TAheadFile> ScanFiles(TStream& stream, const TStringList* list, int32_t totalSize) {
+  std::vector<TAheadFile> files;
+  ScanRecords(stream, totalSize, [&](const TFileRecord& r, const std::string& name, int64_t dataAt) {
+    if (!list || TArchiver::NameInList(*list, name)) files.push_back({dataAt, r});
+  });
   return files;
 }
 
-// The LZM blocks that hold a file the walk would expand, read ahead as ScanFiles does; blocks
-// locked without a key are left out, as the walk opens none.
+// The LZM blocks that hold a file the walk would expand; blocks locked without a key are left
+// out, as the walk opens none.
 std::vector<TAheadBlock> ScanBlocks(TStream& stream, const TStringList* list, int32_t totalSize, int32_t key) {
   std::vector<TAheadBlock> blocks;
-  const int64_t keep = stream.Position();
-  uint8_t record[kFileRecordSize];
-  std::string name;
-  int64_t total = 0;
   TAheadBlock block;
   bool inBlock = false, added = false;
-  while (ReadFileHeader(stream, record, name)) {
-    const TFileRecord r = DecodeFileRecord(record);
-    if ((total >= totalSize && r.ExpandedSize != 0) || r.CompressedSize < 0 || r.ExpandedSize < 0) break;
+  ScanRecords(stream, totalSize, [&](const TFileRecord& r, const std::string& name, int64_t dataAt) {
     if (r.Method != kMethodLzm) {
       inBlock = false;
     } else if (r.CompressedSize > 0) {
-      block = {stream.Position(), r.CompressedSize, r.Lock};
+      block = {dataAt, r.CompressedSize, r.Lock};
       inBlock = !(r.Lock > 0 && key == 0);
       added = false;
     }
@@ -56,10 +58,7 @@ std::vector<TAheadBlock> ScanBlocks(TStream& stream, const TStringList* list, in
       blocks.push_back(block);
       added = true;
     }
-    total += r.ExpandedSize;
-    stream.Seek(r.CompressedSize, TSeekOrigin::soCurrent);
-  }
-  stream.SetPosition(keep);
+  });
   return blocks;
 }
 
