@@ -204,7 +204,9 @@ void TDirectoryListBox::DrawItem(const DRAWITEMSTRUCT& item) {
   TSelectObject font(dc, FontHandle());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-  DrawTextW(dc, Wide(entry.name).c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  // A name wider than the list ends in an ellipsis, so that it is seen to be cut.
+  DrawTextW(dc, Wide(entry.name).c_str(), -1, &text,
+            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
   if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
 }
 
