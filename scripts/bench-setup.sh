@@ -122,6 +122,9 @@ install_time() {  # setup.exe kind tree
   for i in $(seq 1 "$RUNS"); do
     dest="C:\\bench\\$2-$i"
     rm -rf "$WINEPREFIX/drive_c/bench/$2-$i"
+    # Written back first: the files of the build and of the install before would otherwise be
+    # written out by the system during this install and be counted in its time.
+    sync
     watch_peak "$1" "$OUT/$2.peak" &
     watcher=$!
     start=$(now)

@@ -124,6 +124,7 @@ class TLzmBlockReader {
   std::unique_ptr<TDecoder> decoder_;
   TLzmExpandedSource* source_ = nullptr;
   std::vector<uint8_t> in_;
+  std::vector<uint8_t> piece_;  // a file's bytes on their way out, after the branch filter
   size_t inPos_ = 0, inEnd_ = 0;
   bool broken_ = false;  // an error left the decoder midway: the block's later files fail too
 };

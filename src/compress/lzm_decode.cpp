@@ -219,7 +219,10 @@ uint32_t TLzmBlockReader::ReadFile(int32_t size, const std::function<void(const 
       return sum;
     }
   }
-  std::vector<uint8_t> piece(kExpandChunk + 4);
+  // One piece buffer for the whole block: a new one for each file would cost the setup a
+  // fresh, zeroed quarter megabyte per file.
+  if (piece_.empty()) piece_.resize(kExpandChunk + 4);
+  std::vector<uint8_t>& piece = piece_;
   TBranchFilterDecoder filter;
   size_t carry = 0;
   uint32_t offset = 0;
