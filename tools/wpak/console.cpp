@@ -27,13 +27,10 @@ std::runtime_error LargerThan(int64_t maxBytes) {
 }
 }  // namespace
 
-bool StandardErrorIsTerminal() {
-#ifdef _WIN32
-  return _isatty(_fileno(stderr)) != 0;
-#else
-  return isatty(fileno(stderr)) != 0;
+#ifndef _WIN32
+// Windows: console_win32.cpp, since the runtime there takes the null device for a terminal too.
+bool StandardErrorIsTerminal() { return isatty(fileno(stderr)) != 0; }
 #endif
-}
 
 void UseBinaryStandardStreams() {
 #ifdef _WIN32
