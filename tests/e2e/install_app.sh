@@ -204,6 +204,20 @@ sys.exit(1)
 PY
 }
 
+# inst_hold_at_size FILE BYTES SECONDS ALSO FAILURE ACTION...: starts the watch above on the
+# setup ($E2E_APP_PID) and FILE (ALSO: "" or the file that must exist too), runs ACTION once the
+# watch runs, and waits until the watch has stopped the setup; fails with FAILURE when it has not.
+inst_hold_at_size() {
+  local file=$1 bytes=$2 seconds=$3 also=$4 failure=$5 ready=$E2E_RUN/size-watch-ready watcher
+  shift 5
+  rm -f "$ready"
+  inst_stop_when_size "$file" "$E2E_APP_PID" "$bytes" "$seconds" "$ready" ${also:+"$also"} &
+  watcher=$!
+  e2e_wait 10 test -e "$ready" || e2e_fail "the size watch did not start"
+  "$@"
+  wait "$watcher" || e2e_fail "$failure"
+}
+
 # inst_print_record DEST KEY...: what an installation into DEST (a C: path) wrote, for a person
 # to read: its install log, the values of each registry KEY, and each shortcut the log names,
 # as the shell reads it back.

@@ -199,13 +199,7 @@ test_install_cancel_during_copy() {
   # button) and let it go on: the key is taken at its next progress report. The whole copy takes
   # milliseconds, so the watch is running before the backup question is answered and polls far
   # more often than a shell loop could.
-  local ready=$E2E_RUN/watch-ready watcher
-  rm -f "$ready"
-  inst_stop_when_size "$uninstaller" "$E2E_APP_PID" 65536 30 "$ready" &
-  watcher=$!
-  e2e_wait 10 test -e "$ready" || e2e_fail "the size watch did not start"
-  e2e_key alt+n
-  wait "$watcher" || e2e_fail "the copy did not reach the uninstaller"
+  inst_hold_at_size "$uninstaller" 65536 30 "" "the copy did not reach the uninstaller" e2e_key alt+n
   e2e_screenshot 61-copy-dialog >/dev/null
   e2e_key Return
   kill -CONT "$E2E_APP_PID"

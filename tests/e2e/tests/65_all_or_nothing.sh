@@ -202,18 +202,13 @@ test_aon_drive_filled_midway_is_rolled_back() {
   unw_clean_slate
   aon_small_drive 14m
   aon_snapshot aon-before
-  local ready=$E2E_RUN/aon-watch-ready watcher
-  rm -f "$ready"
   e2e_start_app "$E2E_RUN/aon-midway.out" "$big" /S '/D=K:\Wendrix'
   # Held until the watch runs: a quiet setup waits for nothing, and a watch that started late
   # would find the setup ended (and stop nothing).
   kill -STOP "$E2E_APP_PID"
   # Stopped at the big file's first bytes, so that most of it is still to be written.
-  inst_stop_when_size "$AON_SMALL/Wendrix/atlas.dat" "$E2E_APP_PID" 1 60 "$ready" &
-  watcher=$!
-  e2e_wait 10 test -e "$ready" || e2e_fail "the size watch did not start"
-  kill -CONT "$E2E_APP_PID"
-  wait "$watcher" || e2e_fail "the copy did not reach the big file"
+  inst_hold_at_size "$AON_SMALL/Wendrix/atlas.dat" 1 60 "" "the copy did not reach the big file" \
+    kill -CONT "$E2E_APP_PID"
   dd if=/dev/zero of="$AON_SMALL/filler" bs=64k >/dev/null 2>&1
   kill -CONT "$E2E_APP_PID"
   e2e_wait_app_exit 120 || e2e_fail "the setup did not end on the full drive"
@@ -257,21 +252,16 @@ E2E_TESTS+=(aon_program_in_use_during_reinstall)
 # wizard, with and without backups: the earlier version stays byte for byte, with its log,
 # entry and shortcuts.
 test_aon_cancel_during_reinstall() {
-  local backup uninstaller ready watcher
+  local backup uninstaller
   local SETUP_SCRATCH_DIRS=()  # the earlier installation stays for the setup to find
   uninstaller=$(inst_windows)/unwend.exe
   for backup in alt+y alt+n; do
     aon_install_old_version
     aon_snapshot aon-old
     inst_walk_to_backup_question "aon-cancel-$backup"
-    ready=$E2E_RUN/aon-watch-ready
-    rm -f "$ready"
     # The earlier uninstaller is set aside first; stop once the new one is part-written.
-    inst_stop_when_size "$uninstaller" "$E2E_APP_PID" 65536 60 "$ready" "$uninstaller.~old" &
-    watcher=$!
-    e2e_wait 10 test -e "$ready" || e2e_fail "the watch did not start"
-    e2e_key "$backup"
-    wait "$watcher" || e2e_fail "the copy did not reach the uninstaller ($backup)"
+    inst_hold_at_size "$uninstaller" 65536 60 "$uninstaller.~old" "the copy did not reach the uninstaller ($backup)" \
+      e2e_key "$backup"
     e2e_key Return
     kill -CONT "$E2E_APP_PID"
     setup_expect_confirm "$CANCEL_QUESTION"

@@ -27,7 +27,7 @@ PY
 }
 
 test_lzm_cancel_inside_a_large_block() {
-  local big dest ready watcher size whole
+  local big dest size whole
   big=$(lzm_big_setup)
   whole=$(stat -c %s "$E2E_RUN/aon-files/lzm-big/atlas.dat")
   unw_clean_slate
@@ -35,15 +35,9 @@ test_lzm_cancel_inside_a_large_block() {
   local E2E_SETUP_EXE=$big  # the wizard walk below starts this setup
   inst_walk_to_backup_question lzm-cancel
   dest=$(inst_dest)
-  ready=$E2E_RUN/lzm-watch-ready
-  rm -f "$ready"
   # Held a megabyte into the second block's large file, well inside the block; Cancel is the
   # copy dialog's default button and is taken at the next progress report.
-  inst_stop_when_size "$dest/atlas.dat" "$E2E_APP_PID" 1048576 60 "$ready" &
-  watcher=$!
-  e2e_wait 10 test -e "$ready" || e2e_fail "the size watch did not start"
-  e2e_key alt+n
-  wait "$watcher" || e2e_fail "the copy did not reach the large file"
+  inst_hold_at_size "$dest/atlas.dat" 1048576 60 "" "the copy did not reach the large file" e2e_key alt+n
   e2e_key Return
   kill -CONT "$E2E_APP_PID"
   setup_expect_confirm "$CANCEL_QUESTION"

@@ -43,6 +43,14 @@ scope_snapshot() {  # name
   done >"$E2E_RUN/scope-$1.reg"
 }
 
+# The prefix's files and the scope's keys as they were at the "before" snapshot; WHEN names the
+# moment in the failure.
+scope_expect_as_before() {  # when
+  scope_snapshot after
+  diff "$E2E_RUN/scope-before.files" "$E2E_RUN/scope-after.files" >&2 || e2e_fail "files differ $1"
+  diff "$E2E_RUN/scope-before.reg" "$E2E_RUN/scope-after.reg" >&2 || e2e_fail "registry differs $1"
+}
+
 # What reg prints of KEY and below. Wine's start of reg.exe fails now and then on a loaded
 # machine ("ShellExecuteEx failed: Internal error"): that is tried again, not taken as the key's text.
 scope_reg_listing() {  # key
@@ -157,9 +165,7 @@ scope_check_and_remove() {  # expected-scope
   e2e_wait_app_exit 120 || e2e_fail "the quiet uninstaller did not end"
   [ "$E2E_APP_STATUS" -eq 0 ] ||
     e2e_fail "the quiet uninstaller ended with $E2E_APP_STATUS: $(tr -d '\r' <"$E2E_RUN/scope-remove.out" | tail -3)"
-  scope_snapshot after
-  diff "$E2E_RUN/scope-before.files" "$E2E_RUN/scope-after.files" >&2 || e2e_fail "files differ after the removal"
-  diff "$E2E_RUN/scope-before.reg" "$E2E_RUN/scope-after.reg" >&2 || e2e_fail "registry differs after the removal"
+  scope_expect_as_before "after the removal"
   [ "$scope" != user ] || scope_check_copy_deleted_at_logon
 }
 
@@ -228,9 +234,7 @@ test_scope_contradictory_switches() {
   e2e_start_app "$E2E_RUN/scope-both.out" "$E2E_RUN/Quillo-user.exe" /S /CURRENTUSER /ALLUSERS
   e2e_wait_app_exit 60 || e2e_fail "the setup did not end"
   [ "$E2E_APP_STATUS" -eq 2 ] || e2e_fail "the setup ended with $E2E_APP_STATUS, not 2"
-  scope_snapshot after
-  diff "$E2E_RUN/scope-before.files" "$E2E_RUN/scope-after.files" >&2 || e2e_fail "files were written"
-  diff "$E2E_RUN/scope-before.reg" "$E2E_RUN/scope-after.reg" >&2 || e2e_fail "registry was written"
+  scope_expect_as_before "after the refused switches"
 }
 E2E_TESTS+=(scope_contradictory_switches)
 
@@ -299,9 +303,7 @@ test_scope_setup_without_rights() {
   e2e_wait_app_exit 120 || e2e_fail "the setup without rights did not end"
   [ "$E2E_APP_STATUS" -eq 1 ] ||
     e2e_fail "the setup without rights ended with $E2E_APP_STATUS: $(tr -d '\r' <"$E2E_RUN/scope-limited.out" | tail -3)"
-  scope_snapshot after
-  diff "$E2E_RUN/scope-before.files" "$E2E_RUN/scope-after.files" >&2 || e2e_fail "files were written"
-  diff "$E2E_RUN/scope-before.reg" "$E2E_RUN/scope-after.reg" >&2 || e2e_fail "registry was written"
+  scope_expect_as_before "after the setup without rights"
 
   e2e_start_app "$E2E_RUN/scope-install.out" "$E2E_TOOLS/limited.exe" "$setup" /S /CURRENTUSER
   e2e_wait_app_exit 180 || e2e_fail "the per-user install without rights did not end"
