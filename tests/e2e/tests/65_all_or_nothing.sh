@@ -101,27 +101,30 @@ aon_expect_damaged_refused() {  # what
   grep -qi "download" <<<"$AON_OUTPUT" || e2e_fail "$1: the console does not say to download it again"
 }
 
+# aon_expect_damaged_copies_refused SETUP BEFORE WHERE OFFSET...: for each OFFSET, a copy of
+# SETUP damaged there (aon_damaged; the last stays as $E2E_RUN/Damaged-Setup.exe) runs quietly,
+# is refused as damaged and leaves the prefix as its snapshot BEFORE; WHERE tells the failure.
+aon_expect_damaged_copies_refused() {
+  local setup=$1 before=$2 where=$3 offset damaged=$E2E_RUN/Damaged-Setup.exe
+  shift 3
+  for offset in "$@"; do
+    aon_damaged "$setup" "$damaged" "$offset" || e2e_fail "cannot damage the setup at $offset"
+    aon_quiet "$damaged" aon-damaged
+    aon_expect_damaged_refused "$where, offset $offset"
+    aon_snapshot aon-after
+    unw_expect_same "$before" aon-after "a damaged setup (offset $offset) $where"
+  done
+}
+
 test_aon_damaged_setup_writes_nothing() {
   unw_clean_slate
   aon_snapshot aon-clean
-  local offset damaged=$E2E_RUN/Damaged-Setup.exe
-  for offset in 0 40 5000 70000 -1; do
-    aon_damaged "$E2E_SETUP_EXE" "$damaged" "$offset" || e2e_fail "cannot damage the setup at $offset"
-    aon_quiet "$damaged" aon-damaged
-    aon_expect_damaged_refused "clean prefix, offset $offset"
-    aon_snapshot aon-after
-    unw_expect_same aon-clean aon-after "a damaged setup (offset $offset) on a clean prefix"
-  done
+  aon_expect_damaged_copies_refused "$E2E_SETUP_EXE" aon-clean "on a clean prefix" 0 40 5000 70000 -1
 
   aon_install_old_version
   aon_snapshot aon-old
-  for offset in 0 5000 70000 -1; do
-    aon_damaged "$E2E_SETUP_EXE" "$damaged" "$offset" || e2e_fail "cannot damage the setup at $offset"
-    aon_quiet "$damaged" aon-damaged-over
-    aon_expect_damaged_refused "over the earlier version, offset $offset"
-    aon_snapshot aon-after
-    unw_expect_same aon-old aon-after "a damaged setup (offset $offset) over the earlier version"
-  done
+  aon_expect_damaged_copies_refused "$E2E_SETUP_EXE" aon-old "over the earlier version" 0 5000 70000 -1
+  local damaged=$E2E_RUN/Damaged-Setup.exe
   # The wizard says it before the destination page is left.
   local SETUP_SCRATCH_DIRS=()
   setup_start "$damaged" "$E2E_LOGS/aon-damaged-wizard.out"

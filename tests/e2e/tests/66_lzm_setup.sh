@@ -53,18 +53,12 @@ test_lzm_cancel_inside_a_large_block() {
 E2E_TESTS+=(lzm_cancel_inside_a_large_block)
 
 test_lzm_damaged_block_refused() {
-  local big damaged=$E2E_RUN/Lzm-Damaged-Setup.exe offset
+  local big
   big=$(lzm_big_setup)
   unw_clean_slate
   aon_snapshot lzm-clean
   # Inside the block's LZMA data: near its start, in its middle, near its end.
-  for offset in 200 1000000 -3000; do
-    aon_damaged "$big" "$damaged" "$offset" || e2e_fail "cannot damage the setup at $offset"
-    aon_quiet "$damaged" lzm-damaged
-    aon_expect_damaged_refused "LZM block, offset $offset"
-    aon_snapshot lzm-after
-    unw_expect_same lzm-clean lzm-after "a damaged LZM setup (offset $offset)"
-  done
+  aon_expect_damaged_copies_refused "$big" lzm-clean "in an LZM block" 200 1000000 -3000
 }
 E2E_TESTS+=(lzm_damaged_block_refused)
 
