@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "compress/run_method.h"
-#include "compress/stream.h"
+#include "compress/method/run_method.h"
+#include "compress/io/stream.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "compress/coding_state.h"
-#include "compress/run_method.h"
-#include "compress/stream.h"
+#include "compress/method/coding_state.h"
+#include "compress/method/run_method.h"
+#include "compress/io/stream.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // only for what is still undefined), so the encoders, tens of kilobytes of a download that
 // never compresses, stay out of the program.
 #include "compress/exceptions.h"
-#include "compress/run_method.h"
+#include "compress/method/run_method.h"
 
 namespace wendrix {
 

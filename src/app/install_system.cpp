@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "compress/exceptions.h"
-#include "compress/file_system.h"
+#include "compress/io/file_system.h"
 #include "shell/link.h"
 #include "win32/registry.h"
 #include "win32/wide_text.h"

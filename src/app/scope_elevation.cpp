@@ -8,7 +8,7 @@
 #include "app/console.h"
 #include "app/core/install_scope.h"
 #include "app/setup_resource.h"
-#include "compress/file_system.h"
+#include "compress/io/file_system.h"
 #include "win32/elevation.h"
 #include "win32/wide_text.h"
 

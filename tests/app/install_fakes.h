@@ -20,7 +20,7 @@
 #include "app/core/installation.h"
 #include "app/core/sha256.h"
 #include "compress/exceptions.h"
-#include "compress/file_system.h"
+#include "compress/io/file_system.h"
 #include "shell/core/link_folder.h"
 
 namespace wendrix::testing {

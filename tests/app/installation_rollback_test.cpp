@@ -16,7 +16,7 @@
 #include "app/core/install_log_lines.h"
 #include "app/core/installation.h"
 #include "app/core/sha256.h"
-#include "compress/archive_writer.h"
+#include "compress/archive/archive_writer.h"
 #include "install_fakes.h"
 #include "wendrix_setup.h"
 

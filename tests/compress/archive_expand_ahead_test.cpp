@@ -7,7 +7,7 @@
 #include <map>
 
 #include "archive_test_support.h"
-#include "compress/archiver.h"
+#include "compress/archive/archiver.h"
 
 namespace wendrix::test {
 namespace {

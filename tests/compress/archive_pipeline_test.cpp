@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "archive_test_support.h"
-#include "compress/archive_pipeline.h"
-#include "compress/archive_writer.h"
-#include "compress/archiver.h"
+#include "compress/archive/archive_pipeline.h"
+#include "compress/archive/archive_writer.h"
+#include "compress/archive/archiver.h"
 #include "compress/exceptions.h"
 
 namespace wendrix::test {

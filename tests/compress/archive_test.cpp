@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "archive_test_support.h"
-#include "compress/archive.h"
-#include "compress/archiver.h"
+#include "compress/archive/archive.h"
+#include "compress/archive/archiver.h"
 #include "compress/exceptions.h"
 
 namespace wendrix::test {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "compress/archive.h"
+#include "compress/archive/archive.h"
 #include "compress/exceptions.h"
-#include "compress/run_method.h"
+#include "compress/method/run_method.h"
 #include "support/coding.h"
 
 #ifndef _WIN32

@@ -7,11 +7,11 @@
 #include <filesystem>
 
 #include "archive_test_support.h"
-#include "compress/archive_check.h"
-#include "compress/archive_writer.h"
-#include "compress/archiver.h"
+#include "compress/archive/archive_check.h"
+#include "compress/archive/archive_writer.h"
+#include "compress/archive/archiver.h"
 #include "compress/exceptions.h"
-#include "compress/file_system.h"
+#include "compress/io/file_system.h"
 
 namespace wendrix::test {
 namespace {

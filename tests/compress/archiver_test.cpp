@@ -10,9 +10,9 @@
 #include <functional>
 
 #include "archive_test_support.h"
-#include "compress/archiver.h"
+#include "compress/archive/archiver.h"
 #include "compress/exceptions.h"
-#include "compress/file_system.h"
+#include "compress/io/file_system.h"
 
 namespace wendrix::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <random>
 
-#include "compress/buffered_read_stream.h"
+#include "compress/io/buffered_read_stream.h"
 #include "compress/exceptions.h"
 #include "support/coding.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "compress/exceptions.h"
-#include "compress/run_method.h"
+#include "compress/method/run_method.h"
 #include "support/coding.h"
 
 namespace wendrix::test {

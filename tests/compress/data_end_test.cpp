@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "archive_test_support.h"
-#include "compress/archive_check.h"
-#include "compress/archiver.h"
+#include "compress/archive/archive_check.h"
+#include "compress/archive/archiver.h"
 #include "compress/exceptions.h"
-#include "compress/file_system.h"
-#include "compress/run_method.h"
-#include "compress/stream.h"
+#include "compress/io/file_system.h"
+#include "compress/method/run_method.h"
+#include "compress/io/stream.h"
 #include "support/lha_archive.h"
 
 namespace wendrix::test {

@@ -6,7 +6,7 @@
 #include <numeric>
 #include <vector>
 
-#include "compress/lh5_huffman.h"
+#include "compress/lh5/lh5_huffman.h"
 
 namespace wendrix {
 namespace {

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "compress/run_method.h"
+#include "compress/method/run_method.h"
 #include "support/coding.h"
 #include "support/lha_archive.h"
 #include "support/lha_member.h"

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "compress/lh5_match.h"
-#include "compress/lh5_split_matches.h"
+#include "compress/lh5/lh5_match.h"
+#include "compress/lh5/lh5_split_matches.h"
 #include "split_test_support.h"
 
 namespace wendrix::test {

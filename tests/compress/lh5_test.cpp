@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "compress/exceptions.h"
-#include "compress/lh5_decode.h"
-#include "compress/run_method.h"
+#include "compress/lh5/lh5_decode.h"
+#include "compress/method/run_method.h"
 #include "support/coding.h"
 
 namespace wendrix::test {

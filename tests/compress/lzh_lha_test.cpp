@@ -10,7 +10,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "compress/run_method.h"
+#include "compress/method/run_method.h"
 #include "support/coding.h"
 #include "support/lha_member.h"
 

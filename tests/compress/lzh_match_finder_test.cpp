@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "compress/lzh_match_finder.h"
+#include "compress/lzh/lzh_match_finder.h"
 #include "support/coding.h"
 
 namespace wendrix {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "compress/lzh_tables.h"
+#include "compress/lzh/lzh_tables.h"
 
 namespace wendrix {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "compress/lzh_tables.h"
-#include "compress/run_method.h"
+#include "compress/lzh/lzh_tables.h"
+#include "compress/method/run_method.h"
 #include "support/coding.h"
 
 namespace wendrix::test {

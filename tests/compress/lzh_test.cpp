@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "compress/exceptions.h"
-#include "compress/lzh_tables.h"
-#include "compress/run_method.h"
-#include "compress/stream.h"
+#include "compress/lzh/lzh_tables.h"
+#include "compress/method/run_method.h"
+#include "compress/io/stream.h"
 #include "support/coding.h"
 
 namespace wendrix::test {

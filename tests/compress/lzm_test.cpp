@@ -7,13 +7,13 @@
 #include <random>
 
 #include "archive_test_support.h"
-#include "compress/archive_check.h"
-#include "compress/archive_pipeline.h"
-#include "compress/archive_writer.h"
-#include "compress/archiver.h"
-#include "compress/branch_filter.h"
-#include "compress/lzm.h"
-#include "compress/solid_writer.h"
+#include "compress/archive/archive_check.h"
+#include "compress/archive/archive_pipeline.h"
+#include "compress/archive/archive_writer.h"
+#include "compress/archive/archiver.h"
+#include "compress/lzm/branch_filter.h"
+#include "compress/lzm/lzm.h"
+#include "compress/lzm/solid_writer.h"
 
 namespace wendrix::test {
 namespace {

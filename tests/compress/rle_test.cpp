@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "compress/exceptions.h"
-#include "compress/run_method.h"
+#include "compress/method/run_method.h"
 #include "support/coding.h"
 
 namespace wendrix::test {

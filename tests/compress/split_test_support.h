@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "compress/exceptions.h"
-#include "compress/run_method.h"
-#include "compress/stream.h"
+#include "compress/method/run_method.h"
+#include "compress/io/stream.h"
 #include "support/coding.h"
 
 namespace wendrix::test {

@@ -17,10 +17,10 @@
 #include <vector>
 #include <system_error>
 
-#include "compress/archive.h"
-#include "compress/archiver.h"
+#include "compress/archive/archive.h"
+#include "compress/archive/archiver.h"
 #include "compress/exceptions.h"
-#include "compress/stream.h"
+#include "compress/io/stream.h"
 
 #ifndef _WIN32
 #include <unistd.h>

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "compress/exceptions.h"
-#include "compress/lh5_decode.h"
-#include "compress/run_method.h"
-#include "compress/stream.h"
+#include "compress/lh5/lh5_decode.h"
+#include "compress/method/run_method.h"
+#include "compress/io/stream.h"
 
 using namespace wendrix;
 

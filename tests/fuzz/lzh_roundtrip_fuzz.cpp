@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "compress/exceptions.h"
-#include "compress/run_method.h"
-#include "compress/stream.h"
+#include "compress/method/run_method.h"
+#include "compress/io/stream.h"
 
 using namespace wendrix;
 

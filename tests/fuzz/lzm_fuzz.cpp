@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "compress/archive_check.h"
-#include "compress/archive_writer.h"
+#include "compress/archive/archive_check.h"
+#include "compress/archive/archive_writer.h"
 #include "compress/exceptions.h"
-#include "compress/lzm.h"
-#include "compress/run_method.h"
-#include "compress/solid_writer.h"
-#include "compress/stream.h"
+#include "compress/lzm/lzm.h"
+#include "compress/method/run_method.h"
+#include "compress/lzm/solid_writer.h"
+#include "compress/io/stream.h"
 
 using namespace wendrix;
 

@@ -5,8 +5,8 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "compress/run_method.h"
-#include "compress/stream.h"
+#include "compress/method/run_method.h"
+#include "compress/io/stream.h"
 
 namespace wendrix::test {
 

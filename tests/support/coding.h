@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "compress/coding_state.h"
+#include "compress/method/coding_state.h"
 
 namespace wendrix::test {
 

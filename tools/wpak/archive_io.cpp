@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "compress/archive.h"
+#include "compress/archive/archive.h"
 #include "compress/exceptions.h"
-#include "compress/run_method.h"
+#include "compress/method/run_method.h"
 #include "setup_file.h"
 
 namespace wpak {

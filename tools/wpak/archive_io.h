@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "compress/archiver.h"
-#include "compress/stream.h"
+#include "compress/archive/archiver.h"
+#include "compress/io/stream.h"
 
 namespace wpak {
 

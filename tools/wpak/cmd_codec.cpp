@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "compress/archiver.h"
+#include "compress/archive/archiver.h"
 #include "compress/exceptions.h"
-#include "compress/stream.h"
+#include "compress/io/stream.h"
 #include "console.h"
 #include "wpak.h"
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <map>
 
-#include "compress/archive_pipeline.h"
-#include "compress/archive_writer.h"
+#include "compress/archive/archive_pipeline.h"
+#include "compress/archive/archive_writer.h"
 #include "compress/exceptions.h"
 #include "compress/string_list.h"
 #include "input_files.h"

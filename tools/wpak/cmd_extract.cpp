@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "archive_io.h"
-#include "compress/archive.h"
+#include "compress/archive/archive.h"
 #include "compress/exceptions.h"
 #include "progress_bar.h"
 #include "wpak.h"
-#include "compress/file_system.h"
+#include "compress/io/file_system.h"
 
 namespace wpak {
 

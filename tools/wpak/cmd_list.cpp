@@ -2,12 +2,12 @@
 #include <cstdio>
 
 #include "archive_io.h"
-#include "compress/archive.h"
+#include "compress/archive/archive.h"
 #include "compress/exceptions.h"
 #include "setup_file.h"
 #include "wpak.h"
-#include "compress/file_system.h"
-#include "compress/run_method.h"
+#include "compress/io/file_system.h"
+#include "compress/method/run_method.h"
 
 namespace wpak {
 

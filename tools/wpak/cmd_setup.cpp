@@ -10,8 +10,8 @@
 
 #include "app/core/setup_config.h"
 #include "app/core/sha256.h"
-#include "compress/archive_pipeline.h"
-#include "compress/archive_writer.h"
+#include "compress/archive/archive_pipeline.h"
+#include "compress/archive/archive_writer.h"
 #include "compress/string_list.h"
 #include "input_files.h"
 #include "pe/pe_image.h"

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "archive_io.h"
-#include "compress/archive_check.h"
+#include "compress/archive/archive_check.h"
 #include "progress_bar.h"
 #include "wpak.h"
 

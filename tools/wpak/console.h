@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "compress/stream.h"
+#include "compress/io/stream.h"
 
 namespace wpak {
 

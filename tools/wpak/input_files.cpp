@@ -1,7 +1,7 @@
 #include "input_files.h"
 
-#include "compress/run_method.h"
-#include "compress/solid_writer.h"
+#include "compress/method/run_method.h"
+#include "compress/lzm/solid_writer.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <string_view>
 
-#include "compress/archive_writer.h"
-#include "compress/lzm.h"
-#include "compress/run_method.h"
+#include "compress/archive/archive_writer.h"
+#include "compress/lzm/lzm.h"
+#include "compress/method/run_method.h"
 #include "compress/string_list.h"
 #include "wpak.h"
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "compress/exceptions.h"
-#include "compress/file_system.h"
+#include "compress/io/file_system.h"
 
 namespace wendrix {
 

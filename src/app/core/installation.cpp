@@ -6,7 +6,7 @@
 #include "app/core/install_journal.h"
 #include "app/core/install_log_lines.h"
 #include "app/core/previous_install.h"
-#include "compress/archive.h"
+#include "compress/archive/archive.h"
 #include "compress/exceptions.h"
 #include "shell/core/link_folder.h"
 #include "shell/core/path_text.h"

@@ -17,7 +17,7 @@
 #include "app/core/previous_install.h"
 #include "app/core/wizard_flow.h"
 #include "app/setup_control.h"
-#include "compress/archiver.h"
+#include "compress/archive/archiver.h"
 #include "compress/exceptions.h"
 #include "compress/string_list.h"
 

@@ -7,7 +7,7 @@
 #include "app/core/installation.h"
 #include "app/core/sha256.h"
 #include "shell/core/path_text.h"
-#include "compress/file_system.h"
+#include "compress/io/file_system.h"
 
 namespace wendrix {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "app/core/install_log_lines.h"
-#include "compress/file_system.h"
+#include "compress/io/file_system.h"
 #include "compress/string_list.h"
 #include "win32/core/text_encoding.h"
 

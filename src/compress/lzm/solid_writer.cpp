@@ -1,0 +1,258 @@
+#include "compress/lzm/solid_writer.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "compress/lzm/branch_filter.h"
+#include "compress/exceptions.h"
+#include "compress/io/file_system.h"
+#include "compress/lzm/lzm.h"
+#include "compress/lzm/lzm_encode.h"
+#include "compress/method/run_method.h"
+
+namespace wendrix {
+namespace {
+
+std::string UpperAscii(std::string s) {
+  for (char& c : s) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  return s;
+}
+
+void Scramble(std::vector<uint8_t>& bytes, int32_t key) {
+  if (key == 0) return;
+  uint8_t k[4];
+  for (int i = 0; i < 4; ++i) k[i] = static_cast<uint8_t>(static_cast<uint32_t>(key) >> (8 * i));
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] ^= k[i & 3];
+}
+
+uint32_t SumOf(const std::vector<uint8_t>& bytes) {
+  uint32_t sum = 0;
+  for (uint8_t b : bytes) sum += b;
+  return sum;
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path, TFileFacts& facts) {
+  if (!ReadFileFacts(path, facts)) throw EFOpenError("Cannot open file " + path + ". " + LastSystemError());
+  if (facts.Size > 0x7FFFFFFF) throw Exception("File too large for an archive: " + path);
+  TFileStream source(HostPath(path), TFileMode::fmOpenRead);
+  std::vector<uint8_t> bytes(static_cast<size_t>(facts.Size));
+  if (!bytes.empty() && source.Read(bytes.data(), static_cast<int32_t>(bytes.size())) != static_cast<int32_t>(bytes.size()))
+    throw Exception("File changed size while being read: " + path);
+  return bytes;
+}
+
+}  // namespace
+
+std::vector<TCodedFile> CodeSolidBlock(const std::vector<TSolidFile>& files, uint32_t dictionary, int32_t key) {
+  std::vector<TCodedFile> coded(files.size());
+  int64_t total = 0;
+  for (size_t i = 0; i < files.size(); ++i) {
+    TFileRecord& r = coded[i].Record;
+    r.NameLength = static_cast<int16_t>(std::min<size_t>(files[i].StoredName.size(), 0x7FFF));
+    r.FileDate = files[i].FileDate;
+    r.Attributes = files[i].Attributes;
+    r.ExpandedSize = static_cast<int32_t>(files[i].Bytes.size());
+    r.Lock = key != 0 ? kLockScrambled : kLockOpen;
+    r.Checksum = static_cast<int32_t>(SumOf(files[i].Bytes) + (key != 0 ? static_cast<uint32_t>(key) : 0u));
+    coded[i].Progress = {0, 100};
+    total += r.ExpandedSize;
+  }
+  if (total > 0x7FFFFFFF) throw Exception("Block too large: more than 2,147,483,647 bytes");
+  const int64_t header = kLzmBlockHeaderSize + static_cast<int64_t>(files.size());
+  if (!files.empty() && total > header) {
+    std::vector<uint8_t> data(static_cast<size_t>(header));
+    data.reserve(static_cast<size_t>(total));
+    for (size_t i = 0; i < files.size(); ++i) {
+      const size_t at = data.size();
+      data.insert(data.end(), files[i].Bytes.begin(), files[i].Bytes.end());
+      const bool filter = IsBranchFilterName(files[i].StoredName);
+      data[kLzmBlockHeaderSize + i] = filter ? kLzmFilterBranch : kLzmFilterNone;
+      if (filter) BranchFilterEncode(data.data() + at, files[i].Bytes.size());
+    }
+    data[0] = kLzmBlockVersion;
+    StoreInt32(data.data() + 1, static_cast<int32_t>(files.size()));
+    StoreInt32(data.data() + 5, static_cast<int32_t>(total));
+    try {
+      std::vector<uint8_t> stream = LzmEncodeBuffer(data.data() + header, static_cast<size_t>(total), dictionary,
+                                                    static_cast<size_t>(total - header), data.data() + 9);
+      data.resize(static_cast<size_t>(header));
+      data.insert(data.end(), stream.begin(), stream.end());
+      Scramble(data, key);
+      for (auto& c : coded) c.Record.Method = kMethodLzm;
+      coded[0].Record.CompressedSize = static_cast<int32_t>(data.size());
+      coded[0].Data = std::move(data);
+      return coded;
+    } catch (const EUnableToCompress&) {
+      // Stored below, file by file.
+    }
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    coded[i].Record.Method = kMethodStore;
+    coded[i].Record.CompressedSize = coded[i].Record.ExpandedSize;
+    coded[i].Data = files[i].Bytes;
+    Scramble(coded[i].Data, key);
+  }
+  return coded;
+}
+
+std::vector<size_t> SolidOrder(const std::vector<std::string>& names) {
+  struct TKey {
+    std::string ext, base, whole;
+  };
+  std::vector<TKey> keys;
+  keys.reserve(names.size());
+  for (const auto& n : names) {
+    const size_t slash = n.find_last_of("\\/");
+    std::string base = UpperAscii(slash == std::string::npos ? n : n.substr(slash + 1));
+    const size_t dot = base.rfind('.');
+    std::string ext = dot == std::string::npos ? std::string() : base.substr(dot + 1);
+    keys.push_back({std::move(ext), std::move(base), UpperAscii(n)});
+  }
+  std::vector<size_t> order(names.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const TKey &x = keys[a], &y = keys[b];
+    if (x.ext != y.ext) return x.ext < y.ext;
+    if (x.base != y.base) return x.base < y.base;
+    return x.whole < y.whole;
+  });
+  return order;
+}
+
+std::vector<size_t> PlanBlocks(const std::vector<int64_t>& sizes, int64_t blockBytes) {
+  std::vector<size_t> starts;
+  int64_t inBlock = 0;
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    if (starts.empty() || inBlock + sizes[i] > blockBytes) {
+      // A file that fills a block alone is not joined by the next one either.
+      if (starts.empty() || inBlock > 0) starts.push_back(i);
+      inBlock = 0;
+    }
+    inBlock += sizes[i];
+  }
+  return starts;
+}
+
+namespace {
+
+// Blocks coded by workers, at most as many ahead of the writer as there are workers.
+class TBlockPipeline {
+ public:
+  TBlockPipeline(const std::vector<TDiskFileToAdd>& files, const std::vector<size_t>& starts, uint32_t dictionary,
+                 int32_t key, unsigned threads)
+      : files_(files), starts_(starts), dictionary_(dictionary), key_(key), slots_(starts.size()), ahead_(threads) {
+    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+  }
+  ~TBlockPipeline() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    for (auto& w : workers_) w.join();
+  }
+  TBlockPipeline(const TBlockPipeline&) = delete;
+  TBlockPipeline& operator=(const TBlockPipeline&) = delete;
+
+  std::vector<TCodedFile> Take(size_t b) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return slots_[b].ready; });
+    TSlot slot = std::move(slots_[b]);
+    slots_[b] = TSlot{};
+    taken_ = b + 1;
+    lock.unlock();
+    changed_.notify_all();
+    if (slot.error) std::rethrow_exception(slot.error);
+    return std::move(slot.coded);
+  }
+
+  std::vector<TCodedFile> Code(size_t b) const {
+    const size_t end = b + 1 < starts_.size() ? starts_[b + 1] : files_.size();
+    std::vector<TSolidFile> block;
+    for (size_t i = starts_[b]; i < end; ++i) {
+      TFileFacts facts;
+      TSolidFile f;
+      f.StoredName = files_[i].StoredName;
+      f.Bytes = ReadWholeFile(files_[i].Path, facts);
+      f.FileDate = facts.DosDateTime;
+      f.Attributes = facts.Attributes;
+      block.push_back(std::move(f));
+    }
+    return CodeSolidBlock(block, dictionary_, key_);
+  }
+
+ private:
+  struct TSlot {
+    bool ready = false;
+    std::vector<TCodedFile> coded;
+    std::exception_ptr error;
+  };
+
+  void Work() {
+    for (;;) {
+      size_t b;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stopping_ || (next_ < slots_.size() && next_ < taken_ + ahead_); });
+        if (stopping_) return;
+        b = next_++;
+      }
+      TSlot slot;
+      try {
+        slot.coded = Code(b);
+      } catch (...) {
+        slot.error = std::current_exception();
+      }
+      slot.ready = true;
+      {
+        std::lock_guard lock(mutex_);
+        slots_[b] = std::move(slot);
+      }
+      changed_.notify_all();
+    }
+  }
+
+  const std::vector<TDiskFileToAdd>& files_;
+  const std::vector<size_t>& starts_;
+  const uint32_t dictionary_;
+  const int32_t key_;
+  std::vector<TSlot> slots_;
+  const size_t ahead_;
+  size_t next_ = 0, taken_ = 0;
+  bool stopping_ = false;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace
+
+void AddDiskFilesSolid(TArchiveWriter& writer, const std::vector<TDiskFileToAdd>& files, unsigned threads,
+                       const std::function<void(size_t)>& beforeFile,
+                       const std::function<void(size_t, const TFileRecord&)>& afterFile) {
+  std::vector<int64_t> sizes;
+  sizes.reserve(files.size());
+  for (const auto& f : files) {
+    TFileFacts facts;
+    if (!ReadFileFacts(f.Path, facts)) throw EFOpenError("Cannot open file " + f.Path + ". " + LastSystemError());
+    sizes.push_back(facts.Size);
+  }
+  const std::vector<size_t> starts = PlanBlocks(sizes, writer.BlockBytes());
+  const unsigned workers = threads <= 1 ? 0 : std::min<unsigned>(threads, static_cast<unsigned>(starts.size()));
+  TBlockPipeline pipeline(files, starts, writer.Dictionary(), writer.Key(), workers);
+  for (size_t b = 0; b < starts.size(); ++b) {
+    const size_t end = b + 1 < starts.size() ? starts[b + 1] : files.size();
+    if (beforeFile) beforeFile(starts[b]);
+    std::vector<TCodedFile> coded = workers > 0 ? pipeline.Take(b) : pipeline.Code(b);
+    for (size_t i = starts[b]; i < end; ++i) {
+      if (i > starts[b] && beforeFile) beforeFile(i);
+      const TFileRecord r = writer.AddCoded(files[i].StoredName, coded[i - starts[b]]);
+      if (afterFile) afterFile(i, r);
+    }
+  }
+}
+
+}  // namespace wendrix

@@ -1,7 +1,0 @@
-#include <windows.h>
-
-#include "compress/coding_state.h"
-
-namespace wendrix {
-void YieldTimeSlice() { Sleep(0); }
-}  // namespace wendrix
