@@ -45,8 +45,8 @@ build_one() {  # arch toolchain-file build-dir output-name objdump
 }
 
 # The setup program itself, without the product's archive it carries; the 64-bit one (the one
-# that runs) stays under 400 KB. The 32-bit one carries DWARF unwind tables and comes out larger.
-readonly MAX_PROGRAM_BYTES=400000
+# that runs) stays at or under 600 KB (614,400 bytes). The 32-bit one carries DWARF unwind tables and comes out larger.
+readonly MAX_PROGRAM_BYTES=614400
 program_size() {  # setup.exe archive
   local program=$(($(stat -c %s "$1") - $(stat -c %s "$2")))
   echo "$(basename "$1") without its payload: $program bytes"

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/setup_sections.h"
+
 namespace wendrix {
 
 // The built-in values name no product: a value left empty that follows from the product's
@@ -38,6 +40,9 @@ struct TSetupControl {
   std::string ReadmeFile;         // none: the finish page offers no README
   // The finish page's check box that starts the program.
   std::string RunProgramCaption;  // default: Run <ProgramName> now
+  // The sections after [Setup]: the product's tasks, files placed elsewhere, shortcuts,
+  // registry values, file types and environment.
+  TSetupSections Sections;
 };
 
 }  // namespace wendrix

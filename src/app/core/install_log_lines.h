@@ -18,6 +18,30 @@ inline constexpr char kRegKeyPrefix[] = "RegKey: ";
 inline constexpr char kCreateFilePrefix[] = "CreateFile: ";
 inline constexpr char kCompletedPrefix[] = "*** Install Completed: ";
 
+// The lines of the configuration's own sections. ROOT is HKLM or HKCU; "|" never stands in a
+// key path, an extension, a ProgId or a variable's name (the builder refuses it there), so the
+// first "|" of a line ends such a field.
+// The tasks chosen, comma-separated, after the Scope line: "Tasks: desktopicon,docs".
+inline constexpr char kTasksPrefix[] = "Tasks: ";
+// A folder the installation made outside the destination, removed when empty.
+inline constexpr char kFolderPrefix[] = "Folder: ";
+// A value written with uninsdeletevalue: "RegValue: HKCU\Software\Zorbit Works\Zorbit|Path".
+inline constexpr char kRegValuePrefix[] = "RegValue: ";
+// A key removed whole (uninsdeletekey): "RegTree: HKCU\Software\Zorbit Works\Zorbit".
+inline constexpr char kRegTreePrefix[] = "RegTree: ";
+// A key removed when it holds nothing (uninsdeletekeyifempty, and every key the installation
+// created for a value): "RegEmptyKey: HKCU\Software\Zorbit Works".
+inline constexpr char kRegEmptyKeyPrefix[] = "RegEmptyKey: ";
+// A file type in the scope's Software\Classes: EXT|PROGID|MADE|FORMER, MADE the letters of what
+// the installation created ("E" the extension's key, "P" the ProgId's key), FORMER the
+// extension's default value before ("" none): "FileType: .zrb|ZorbitWorks.Zorbit.Document|EP|".
+inline constexpr char kFileTypePrefix[] = "FileType: ";
+// One entry appended to a ";"-list variable: "EnvAppend: Path|C:\Program Files\Zorbit\bin".
+inline constexpr char kEnvAppendPrefix[] = "EnvAppend: ";
+// A variable set: NAME alone when it did not exist before (removed), NAME|FORMER otherwise
+// (FORMER written back): "EnvValue: ZORBIT_HOME".
+inline constexpr char kEnvValuePrefix[] = "EnvValue: ";
+
 std::string InstallStartedLine(const std::string& dateTime);
 std::string AppNameLine(const std::string& programName);
 std::string ScopeLine(const std::string& scope);
