@@ -72,11 +72,13 @@ bool IsDataPlace(std::string_view path, const TShellFolders& folders, bool perUs
 
 // Why a file or folder outside the destination is not in its place (`what` names the line).
 std::string OutsideProblem(std::string_view path, const TInstallPlaces& places, bool perUser, const std::string& what) {
-  if (InSystemFolders(path, places.folders)) return what + " in the Windows or system folder";
-  for (const std::string* folder : DataFolders(places.folders, perUser))
-    if (!folder->empty() && IsInside(path, *folder)) return NamesBelowProblem(path, *folder);
+  for (const std::string* folder : DataFolders(places.folders, perUser)) {
+    if (folder->empty() || !IsInside(path, *folder)) continue;
+    if (InSystemFolders(path, places.folders)) return what + " in the Windows or system folder";
+    return NamesBelowProblem(path, *folder);
+  }
   if (what == "a file" && EndsWithLnk(path)) return "a shortcut outside the Desktop, SendTo and Programs folders";
-  return what + " outside the destination " + places.destination + " and the data folders";
+  return what + " outside the destination " + places.destination;
 }
 
 // A folder of the product's own: below the destination, a data folder or a shell folder.
