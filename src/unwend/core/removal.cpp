@@ -85,7 +85,8 @@ TRemovalPlan PlanRemoval(const TInstallLog& log, std::string_view logPath, std::
     for (std::string folder = ParentFolder(path); IsInside(folder, plan.destination); folder = ParentFolder(folder))
       AddPath(madeFolders, folder);
   }
-  for (const std::string& folder : log.folders) AddPath(madeFolders, folder);
+  for (const std::string& folder : log.folders)
+    if (!ContainsPath(menuFolders, folder)) AddPath(madeFolders, folder);
   const auto deepestFirst = [](const std::string& a, const std::string& b) { return Depth(a) > Depth(b); };
   std::stable_sort(menuFolders.begin(), menuFolders.end(), deepestFirst);
   std::stable_sort(madeFolders.begin(), madeFolders.end(), deepestFirst);
