@@ -60,7 +60,8 @@ TRegRoot EntriesRoot(const TRemovalPlan& plan) {
   return plan.perUser ? TRegRoot::CurrentUser : TRegRoot::LocalMachine;
 }
 
-TRemovalPlan PlanRemoval(const TInstallLog& log, std::string_view logPath, std::string_view programsFolder) {
+TRemovalPlan PlanRemoval(const TInstallLog& log, std::string_view logPath, std::string_view programsFolder,
+                         std::string_view commonProgramsFolder) {
   TRemovalPlan plan;
   plan.appName = log.appName;
   plan.logPath = CanonicalPath(logPath);
@@ -72,9 +73,10 @@ TRemovalPlan PlanRemoval(const TInstallLog& log, std::string_view logPath, std::
 
   // The shortcuts' folders below the Programs menu folder, never that folder itself.
   std::vector<std::string> menuFolders;
-  if (!programsFolder.empty()) {
+  for (std::string_view programs : {programsFolder, commonProgramsFolder}) {
+    if (programs.empty()) continue;
     for (const std::string& path : log.created) {
-      for (std::string folder = ParentFolder(path); IsInside(folder, programsFolder); folder = ParentFolder(folder))
+      for (std::string folder = ParentFolder(path); IsInside(folder, programs); folder = ParentFolder(folder))
         AddPath(menuFolders, folder);
     }
   }
