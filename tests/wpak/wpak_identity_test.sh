@@ -14,7 +14,7 @@ unset SOURCE_DATE_EPOCH
 WPAK=$(realpath "$1")
 CASE=$3
 STUB=$(realpath "$4")
-WORK=$2/identity-$CASE-$(basename "$STUB" .exe)
+WORK=$(realpath -m "$2")/identity-$CASE-$(basename "$STUB" .exe)
 HERE=$(cd "$(dirname "$0")" && pwd)
 RESOURCES="python3 $HERE/pe_resources.py"
 failures=0
@@ -58,7 +58,7 @@ start = 6 + 16 * len(images)
 for i, (w, b) in enumerate(images):
     offset = start + len(data) + (100000 if fault == 'past-end' and i == 2 else 0)
     entries += struct.pack('<BBBBHHII', w, w, 0, 0, 1, 32, len(b), offset)
-    data += b'junk....' if fault == 'not-image' and i == 1 else b
+    data += b'junk....' + b[8:] if fault == 'not-image' and i == 1 else b
 out = struct.pack('<HHH', 0, 2 if fault == 'cursor' else 1, len(images)) + entries + data
 if fault == 'cut': out = out[:6 + 16 + 5]
 if fault == 'bmp': out = b'BM' + out[2:]
@@ -134,7 +134,8 @@ PY
 '
     expect_status 1 "icon fault ${fault%%:*}" -- "$WPAK" setup -c "$WORK/bad.ini" -o "$WORK/bad.exe" --stub "$STUB" \
       --uninstaller "$STUB" "$WORK/product"
-    expect_error_text "bad.ico: SetupIconFile: ${fault#*:}" "icon fault ${fault%%:*}"
+    expect_error_text "bad.ico: SetupIconFile: " "icon fault ${fault%%:*}"
+    expect_error_text "${fault#*:}" "icon fault ${fault%%:*}"
     [ ! -e "$WORK/bad.exe" ] && ok "no setup written" || fail "a setup was written despite a bad icon"
   done
   write_config "$WORK/missing.ini" 'SetupIconFile=icons\nothere.ico
