@@ -78,6 +78,8 @@ test_identity_signed_setup() {
   # The signed setup installs, its uninstaller is the signed one, and it removes everything.
   unw_wine reg delete "$IDN_KEY" /f >/dev/null 2>&1
   rm -rf "$(unix_of "$IDN_DEST")"
+  # The parent folder stays as the other tests leave it: only the destination is the product's.
+  mkdir -p "$(unix_of 'C:\Apps')"
   unw_listing >"$E2E_RUN/identity/before.files"
   e2e_start_app "$dir/install.out" "$dir/Zorbit-Setup.exe" /S "/D=$IDN_DEST"
   e2e_wait_app_exit 120 || e2e_fail "the signed setup did not end"
