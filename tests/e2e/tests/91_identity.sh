@@ -62,6 +62,10 @@ idn_expect_identity() {  # file line...
   done
 }
 
+# The prefix's files but the uninstallers that moved into the temporary folder to be deleted at
+# the next restart (this test's and earlier ones').
+idn_listing() { unw_listing | grep -Ev '^\./users/[^/]+/Temp/unw[0-9a-fA-F]+\.tmp$'; }
+
 test_identity_signed_setup() {
   local dir=$E2E_RUN/identity
   idn_build
@@ -80,7 +84,7 @@ test_identity_signed_setup() {
   rm -rf "$(unix_of "$IDN_DEST")"
   # The parent folder stays as the other tests leave it: only the destination is the product's.
   mkdir -p "$(unix_of 'C:\Apps')"
-  unw_listing >"$E2E_RUN/identity/before.files"
+  idn_listing >"$E2E_RUN/identity/before.files"
   e2e_start_app "$dir/install.out" "$dir/Zorbit-Setup.exe" /S "/D=$IDN_DEST"
   e2e_wait_app_exit 120 || e2e_fail "the signed setup did not end"
   [ "$E2E_APP_STATUS" -eq 0 ] || e2e_fail "the signed setup ended with $E2E_APP_STATUS: $(tail -3 "$dir/install.out")"
@@ -96,7 +100,7 @@ test_identity_signed_setup() {
   [ "$E2E_APP_STATUS" -eq 0 ] || e2e_fail "the uninstaller ended with $E2E_APP_STATUS: $(tr -d '\r' <"$dir/remove.out" | tail -3)"
   [ ! -e "$dest" ] || e2e_fail "the destination is left: $(ls -A "$dest" | tr '\n' ' ')"
   ! unw_wine reg query "$IDN_KEY" >/dev/null 2>&1 || e2e_fail "the uninstall entry is left"
-  unw_listing | grep -Ev '^\./users/[^/]+/Temp/unw[0-9a-fA-F]+\.tmp$' | diff "$E2E_RUN/identity/before.files" - >&2 ||
+  idn_listing | diff "$E2E_RUN/identity/before.files" - >&2 ||
     e2e_fail "files differ after the removal"
 }
 E2E_TESTS+=(identity_signed_setup)
