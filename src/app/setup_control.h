@@ -43,6 +43,12 @@ struct TSetupControl {
   // The sections after [Setup]: the product's tasks, files placed elsewhere, shortcuts,
   // registry values, file types and environment.
   TSetupSections Sections;
+  // What the setup and the uninstaller show of the product: wpak setup's icon file (relative to
+  // the configuration's folder), the software list's icon ({app} for the destination; default:
+  // the program), the version information's copyright line.
+  std::string SetupIconFile;
+  std::string UninstallDisplayIcon;
+  std::string Copyright;
 };
 
 }  // namespace wendrix

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pe/icon_file.h"
 #include "win32/control.h"
 #include "win32/form.h"
 #include "win32/wide_text.h"
@@ -50,13 +51,22 @@ TApplication::~TApplication() {
 
 HINSTANCE TApplication::Instance() const { return GetModuleHandleW(nullptr); }
 
+HICON ProgramIcon(bool small) {
+  const int width = GetSystemMetrics(small ? SM_CXSMICON : SM_CXICON);
+  const int height = GetSystemMetrics(small ? SM_CYSMICON : SM_CYICON);
+  auto icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(pe::kMainIconGroup),
+                                            IMAGE_ICON, width, height, LR_DEFAULTCOLOR | LR_SHARED));
+  return icon ? icon : LoadIcon(nullptr, IDI_APPLICATION);
+}
+
 void TApplication::Initialize() {
   if (handle_) return;
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = &ApplicationWindowProc;
   wc.hInstance = Instance();
-  wc.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+  wc.hIcon = ProgramIcon(false);
+  wc.hIconSm = ProgramIcon(true);
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.lpszClassName = kApplicationClass;
   if (!RegisterClassExW(&wc)) throw EWindowError("Unable to register window class");

@@ -95,6 +95,10 @@ class TApplication {
 // The one application object.
 TApplication& Application();
 
+// The program's own icon (the icon group wpak setup gives the vendor's icon), at the size of
+// small (title bar) or large icons; Windows' default program icon when it has none.
+HICON ProgramIcon(bool small);
+
 // A function of user32 looked up by name, since older Windows versions lack it; nullptr there.
 template <class F>
 F OptionalUser32Function(const char* name) {

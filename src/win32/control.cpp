@@ -27,7 +27,8 @@ void RegisterOwnClass(const wchar_t* name, WNDPROC proc) {
   wc.lpfnWndProc = proc;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+  wc.hIcon = ProgramIcon(false);
+  wc.hIconSm = ProgramIcon(true);
   wc.lpszClassName = name;
   if (!RegisterClassExW(&wc)) throw EWindowError("Unable to register window class");
   registered.insert(name);

@@ -354,6 +354,17 @@ TEST_F(InstallationTest, VendorProductEntryHasItsDetailsAndOwnUninstaller) {
   EXPECT_EQ(system->shortcuts.back().Arguments, destDir + "install.log");
 }
 
+// UninstallDisplayIcon replaces the program as the software list's icon, {app} standing for the
+// destination.
+TEST_F(InstallationTest, UninstallDisplayIconNamesItsFileInTheDestination) {
+  setup = ReadSetupConfig("ProgramName=Zorbit\nExeName=Wendrix.exe\nUninstaller=unwend.exe\n"
+                          "UninstallDisplayIcon={app}\\icons\\zorbit.ico,0\n");
+  view.answers = {TConfirmAnswer::Yes};
+  ASSERT_EQ(Install(), TInstallOutcome::Installed);
+  EXPECT_EQ(system->ReadRegistryString(TRegistryRoot::LocalMachine, std::string(kUninstallKey) + "Zorbit", "DisplayIcon"),
+            dirName + "\\icons\\zorbit.ico,0");
+}
+
 // One user's installation writes under HKEY_CURRENT_USER alone, the ftp handler into the user's
 // classes, keeps its uninstaller in the destination and says its scope in the log.
 TEST_F(InstallationTest, UserScopeWritesOnlyTheUsersPlaces) {

@@ -53,7 +53,10 @@ for name in 'zorbit.exe' 'docs\readme.txt' 'Uninstall Zorbit.exe'; do
 done
 expect_status 0 "test reads the setup program" -- "$WPAK" test "$WORK/Zorbit-Setup.exe"
 expect_status 0 "extract reads the setup program" -- "$WPAK" extract -C "$WORK/out" "$WORK/Zorbit-Setup.exe"
-cmp -s "$WORK/product/zorbit.exe" "$WORK/out/zorbit.exe" && cmp -s "$STUB" "$WORK/out/Uninstall Zorbit.exe" &&
+# The uninstaller is the stub's program with the product's version information added.
+cmp -s "$WORK/product/zorbit.exe" "$WORK/out/zorbit.exe" &&
+  diff <(python3 "$(dirname "$0")/pe_resources.py" "$STUB" | grep -v '^#16 ') \
+    <(python3 "$(dirname "$0")/pe_resources.py" "$WORK/out/Uninstall Zorbit.exe" | grep -v '^#16 ') >/dev/null &&
   ok "extracted files equal the product's and the uninstaller" || fail "extracted files differ: $(ls -R "$WORK/out")"
 expect_status 0 "list --config" -- "$WPAK" list --config "$WORK/Zorbit-Setup.exe"
 for line in 'ProgramName=Zorbit' 'ProgramVersion=1.1' 'Uninstaller=Uninstall Zorbit.exe' 'ProgramsFolder=Programs\Zorbit'; do

@@ -91,12 +91,15 @@ build)
     --stub "$STUB" "$WORK/product"
   $RESOURCES "$STUB" >"$WORK/stub.list" || fail "the stub's resources cannot be read"
   $RESOURCES "$WORK/Acme-Setup.exe" >"$WORK/out.list" || fail "the new program's resources cannot be read"
-  # Every resource of the stub but the two replaced ones is there, byte for byte.
-  if diff <(grep -v '^WPAK ' "$WORK/stub.list") <(grep -v '^WPAK ' "$WORK/out.list") >/dev/null; then
+  # Every resource of the stub but the replaced ones (ours and the version information) is there,
+  # byte for byte.
+  if diff <(grep -v -e '^WPAK ' -e '^#16 ' "$WORK/stub.list") <(grep -v -e '^WPAK ' -e '^#16 ' "$WORK/out.list") >/dev/null; then
     ok "the stub's other resources are unchanged"
   else
     fail "other resources changed: $(diff <(grep -v '^WPAK ' "$WORK/stub.list") <(grep -v '^WPAK ' "$WORK/out.list"))"
   fi
+  [ "$(grep -c '^#16 #1 1033 ' "$WORK/out.list")" -eq 1 ] && ok "one version resource" ||
+    fail "version resources: $(grep '^#16 ' "$WORK/out.list")"
   [ "$(grep -c '^WPAK ' "$WORK/out.list")" -eq 3 ] && ok "one DATA, one SETUP and one HASH" ||
     fail "WPAK resources: $(grep '^WPAK' "$WORK/out.list")"
   # The archive holds the folder's files under their relative names.
@@ -145,8 +148,13 @@ build)
   $RESOURCES "$WORK/Own.exe" WPAK DATA "$WORK/own.wpk" || fail "no DATA in the setup with our uninstaller"
   mkdir -p "$WORK/own"
   expect_status 0 "its archive expands" -- "$WPAK" extract -C "$WORK/own" "$WORK/own.wpk"
-  cmp -s "$STUB" "$WORK/own/Uninstall Acme Viewer.exe" && ok "the uninstaller goes in as 'Uninstall Acme Viewer.exe'" ||
+  # It is the stub's program with the product's version information (wpak_identity_test.sh reads it).
+  if [ -f "$WORK/own/Uninstall Acme Viewer.exe" ] &&
+    diff <(grep -v '^#16 ' "$WORK/stub.list") <($RESOURCES "$WORK/own/Uninstall Acme Viewer.exe" | grep -v '^#16 ') >/dev/null; then
+    ok "the uninstaller goes in as 'Uninstall Acme Viewer.exe'"
+  else
     fail "no uninstaller of ours in the archive: $(ls "$WORK/own")"
+  fi
   cp "$STUB" "$WORK/product/unacme.exe"
   # The usual tools read the headers; the checksum is the one they compute.
   od=$(objdump_for "$STUB")

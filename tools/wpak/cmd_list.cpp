@@ -1,5 +1,7 @@
 // list: one line per archived file.
+#include <array>
 #include <cstdio>
+#include <string>
 
 #include "archive_io.h"
 #include "compress/archive/archive.h"
@@ -13,10 +15,32 @@ namespace wpak {
 
 namespace {
 
+std::string Dotted(const std::array<uint16_t, 4>& v) {
+  return std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]) + "." + std::to_string(v[3]);
+}
+
+// After the INI text, as comments, so that the output still reads as a configuration.
+void PrintVersion(const SetupContents& contents) {
+  if (!contents.versionFault.empty()) std::printf("; Version resource: %s\n", contents.versionFault.c_str());
+  if (!contents.version) return;
+  const auto& v = *contents.version;
+  std::printf("; Version resource (language %04X):\n", v.language);
+  std::printf(";   %-18s %s\n", "FileVersion #", Dotted(v.fileVersion).c_str());
+  std::printf(";   %-18s %s\n", "ProductVersion #", Dotted(v.productVersion).c_str());
+  auto oneLine = [](std::string text) {
+    for (char& c : text)
+      if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    return text;
+  };
+  for (const auto& [key, value] : v.strings)
+    std::printf(";   %-18s %s\n", oneLine(key).c_str(), oneLine(value).c_str());
+}
+
 int PrintConfiguration(const std::string& setupPath) {
   try {
     const SetupContents contents = ReadSetupFile(setupPath);
     std::fwrite(contents.config.data(), 1, contents.config.size(), stdout);
+    PrintVersion(contents);
     return kExitOk;
   } catch (const std::exception& e) {
     PrintError(setupPath, e.what());

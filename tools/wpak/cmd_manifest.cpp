@@ -10,6 +10,7 @@
 #include "app/core/install_registry_names.h"
 #include "app/core/install_scope.h"
 #include "app/core/setup_config.h"
+#include "manifest_values.h"
 #include "setup_file.h"
 #include "sha256.h"
 #include "wpak.h"
@@ -173,6 +174,17 @@ std::vector<std::string> FileExtensions(const wendrix::TSetupSections& sections)
   return extensions;
 }
 
+// Every value against the schema's lengths and patterns: a manifest the schema rejects is not written.
+void CheckSchemaValues(const Manifest& m) {
+  const std::pair<const char*, const std::string*> values[] = {
+      {"PackageIdentifier", &m.id}, {"PackageVersion", &m.version},     {"Publisher", &m.publisher},
+      {"PackageName", &m.name},     {"License", &m.license},            {"ShortDescription", &m.description},
+      {"PublisherUrl", &m.publisherUrl}, {"InstallerUrl", &m.url},      {"ProductCode", &m.productCode}};
+  for (const auto& [field, value] : values)
+    if (const std::string fault = ManifestValueFault(field, *value); !fault.empty())
+      throw ManifestFailure{std::string(field) + " cannot be '" + *value + "': " + fault + " (winget's manifest schema)"};
+}
+
 Manifest MakeManifest(const Options& options, const SetupContents& contents) {
   wendrix::TSetupControl setup;
   try {
@@ -204,6 +216,7 @@ Manifest MakeManifest(const Options& options, const SetupContents& contents) {
   m.architecture = contents.is64 ? "x64" : "x86";
   m.scope = setup.Scope == wendrix::kScopeUser ? wendrix::kScopeUser : wendrix::kScopeMachine;
   m.extensions = FileExtensions(setup.Sections);
+  CheckSchemaValues(m);
   return m;
 }
 

@@ -17,6 +17,9 @@
 #include "pe/pe_image.h"
 #include "pe/resource_rewrite.h"
 #include "pe/resources.h"
+#include "build_dates.h"
+#include "product_identity.h"
+#include "setup_failure.h"
 #include "setup_files.h"
 #include "wpak.h"
 #include "app/core/windows_names.h"
@@ -39,12 +42,6 @@ constexpr const char* kUninstaller32 = "unwend-x86.exe";
 // The smallest setup.
 constexpr const char* kDefaultMethod = "LZM";
 constexpr int64_t kMaxInputFile = 0x7FFFFFFF;
-
-// A failure that names the file it concerns.
-struct SetupFailure {
-  std::string where;
-  std::string message;
-};
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path, const char* what) {
   std::error_code ec;
@@ -159,35 +156,14 @@ InputFile OurUninstaller(const Options& options, const std::string& stubPath, bo
   return InputFile{path, name};
 }
 
-// Written beside the target and renamed over it, so a failure leaves no half-written program.
-void WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(temporary, ec);
-      throw SetupFailure{path, "cannot write the setup program"};
-    }
-  }
-  std::error_code ec;
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    throw SetupFailure{path, "cannot write the setup program: " + ec.message()};
-  }
-  fs::permissions(path, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
-                  fs::perm_options::add, ec);
-}
-
 int BuildSetup(const Options& options) {
   const uint8_t method = MethodNumber(options.methodGiven ? options.method : kDefaultMethod);
   wendrix::TSetupControl setup = ReadConfig(options.configFile);
   if (setup.ProgramName.empty())
     throw SetupFailure{options.configFile, "ProgramName is not given (it names the product)"};
   const std::string stubPath = options.stubFile.empty() ? DefaultStub(options) : options.stubFile;
+  const TProductIdentity identity(setup, options.configFile, options.signCommand);
+  TWorkFolder work(options.outputFile);
 
   std::vector<wendrix::pe::TResource> resources;
   std::unique_ptr<wendrix::pe::TPeImage> stub;
@@ -205,18 +181,23 @@ int BuildSetup(const Options& options) {
   RequireAmongFiles(files, setup.ExeName, "ExeName", options.configFile);
   RequireAmongFiles(files, setup.ReadmeFile, "ReadmeFile", options.configFile);
   RequireAmongFiles(files, setup.WhatsNewFile, "WhatsNewFile", options.configFile);
-  if (!AmongFiles(files, setup.Uninstaller))
-    files.push_back(OurUninstaller(options, stubPath, stub->Is64(), setup.Uninstaller));
-  try {  // the setup carries [Files] as one entry per archive file
+  const bool addUninstaller = !AmongFiles(files, setup.Uninstaller);
+  try {  // the setup carries [Files] as one entry per archive file; checked before anything is signed
     std::vector<std::string> names;
     for (const InputFile& f : files) names.push_back(f.storedName);
+    if (addUninstaller) names.push_back(setup.Uninstaller);
     setup.Sections.Files = ResolveFileEntries(setup, names);
   } catch (const FilesError& e) {
     throw SetupFailure{options.configFile, e.what()};
   }
+  if (addUninstaller) {
+    files.push_back(OurUninstaller(options, stubPath, stub->Is64(), setup.Uninstaller));
+    files.back().path = identity.PrepareUninstaller(files.back().path, setup.Uninstaller, work);
+  }
   OrderForMethod(method, files);
   int64_t expanded = 0;
   std::vector<uint8_t> archive = PackFiles(options, files, method, expanded);
+  SetArchiveDates(archive, ArchiveDates(files, identity.Epoch()));
   const size_t packed = archive.size();
   const std::string config = wendrix::WriteSetupConfig(setup);
   // The setup checks its archive against this before it writes anything.
@@ -229,6 +210,7 @@ int BuildSetup(const Options& options) {
   wendrix::pe::SetResource(resources, type, TResourceId::Name(kConfigResource),
                            std::vector<uint8_t>(config.begin(), config.end()));
 
+  identity.ApplyToSetup(resources, options.outputFile);
   wendrix::pe::TRewritten result;
   try {
     result = wendrix::pe::RewriteResources(*stub, std::move(resources));
@@ -237,7 +219,7 @@ int BuildSetup(const Options& options) {
   }
   if (result.signatureDropped)
     std::fprintf(stderr, "wpak: %s: the stub's signature is dropped; sign the new setup program\n", stubPath.c_str());
-  WriteOutput(options.outputFile, result.bytes);
+  identity.WriteSetup(options.outputFile, result.bytes, work);
   std::printf("%s: %zu file%s, %lld bytes packed in %zu; %zu bytes\n", options.outputFile.c_str(), files.size(),
               files.size() == 1 ? "" : "s", static_cast<long long>(expanded), packed, result.bytes.size());
   return kExitOk;

@@ -23,7 +23,8 @@ bool Accepts(const std::string& command, std::string_view option) {
   if (option == "-o") return command == "setup" || command == "manifest";
   if (option == "--url" || option == "--id" || option == "--license" || option == "--description")
     return command == "manifest";
-  if (option == "-c" || option == "--stub" || option == "--uninstaller" || option == "--x86") return command == "setup";
+  if (option == "-c" || option == "--stub" || option == "--uninstaller" || option == "--x86" || option == "--sign")
+    return command == "setup";
   if (option == "--key-file") return command == "create" || command == "extract" || command == "test";
   if (option == "-m") return command == "create" || command == "encode" || command == "decode" || command == "setup";
   if (option == "-C") return command == "extract";
@@ -143,6 +144,8 @@ Options ParseCommandLine(int argc, char** argv) {
       o.stubFile = value;
     } else if (arg == "--uninstaller") {
       o.uninstallerFile = value;
+    } else if (arg == "--sign") {
+      o.signCommand = value;
     } else if (arg == "--url") {
       o.manifestUrl = value;
     } else if (arg == "--id") {

@@ -47,6 +47,14 @@ SetupContents ReadSetupFile(const std::string& path) {
   contents.config.assign(config->data.begin(), config->data.end());
   if (const auto* archive = wendrix::pe::FindResource(resources, type, TResourceId::Name("DATA")))
     contents.archive = archive->data;
+  if (const auto* version = wendrix::pe::FindResource(resources, TResourceId::Number(wendrix::pe::kResourceTypeVersion),
+                                                      TResourceId::Number(1))) {
+    try {
+      contents.version = wendrix::pe::ReadVersionResource(version->data);
+    } catch (const wendrix::pe::EBadVersionResource& e) {
+      contents.versionFault = e.what();
+    }
+  }
   return contents;
 }
 

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <optional>
 #include <vector>
+
+#include "pe/version_resource.h"
 
 namespace wpak {
 
@@ -15,6 +18,8 @@ struct SetupContents {
   bool is64 = false;
   std::vector<uint8_t> archive;  // empty when the program carries none
   std::string config;            // the INI text as stored
+  std::optional<wendrix::pe::TVersionInfo> version;  // its version resource, when it has one
+  std::string versionFault;      // why its version resource could not be read
 };
 
 // Reads the setup program at path. Raises std::runtime_error for a file that cannot be read,

@@ -36,6 +36,7 @@ struct Options {
   std::string outputFile;        // setup -o
   std::string stubFile;          // setup --stub
   std::string uninstallerFile;   // setup --uninstaller
+  std::string signCommand;       // setup --sign
   bool showConfig = false;       // list --config
   std::string manifestUrl;       // manifest --url
   std::string manifestId;        // manifest --id

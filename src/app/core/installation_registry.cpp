@@ -5,6 +5,7 @@
 
 #include "app/core/install_log_lines.h"
 #include "app/core/installation.h"
+#include "app/core/setup_constants.h"
 
 namespace wendrix {
 
@@ -59,7 +60,11 @@ void TInstallation::WriteUninstallDetails(const std::string& uninstallKey, const
   text("Publisher", setup_.Publisher);
   text("URLInfoAbout", setup_.PublisherURL);
   text(kInstallLocationValue, destDir.substr(0, destDir.empty() ? 0 : destDir.size() - 1));
-  text("DisplayIcon", destDir + setup_.ExeName);
+  // The builder lets UninstallDisplayIcon name the destination ({app}) only.
+  TConstantFolders app;
+  app.app = destDir.substr(0, destDir.empty() ? 0 : destDir.size() - 1);
+  text("DisplayIcon", setup_.UninstallDisplayIcon.empty() ? destDir + setup_.ExeName
+                                                          : ExpandConstants(setup_.UninstallDisplayIcon, app));
   text("InstallDate", system_.DateStamp());
   constexpr int64_t kKilobyte = 1024;
   const int64_t kilobytes = (installedBytes_ + kKilobyte - 1) / kKilobyte;

@@ -60,6 +60,9 @@ const std::vector<TKey>& Keys() {
       TEXT_KEY(KeptFile, RelativePath),
       TEXT_KEY(ReadmeFile, RelativePath),
       TEXT_KEY(RunProgramCaption, Text),
+      TEXT_KEY(SetupIconFile, Text),
+      TEXT_KEY(UninstallDisplayIcon, Text),
+      TEXT_KEY(Copyright, Text),
   };
   return keys;
 }

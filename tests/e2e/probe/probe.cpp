@@ -25,12 +25,16 @@
 //
 // "probe.exe dpi HWND DPI" sends the window WM_DPICHANGED for that DPI.
 //
+// "probe.exe identity FILE" prints a program's version information and icon sizes as Windows
+// reads them (see file_identity.cpp).
+//
 // "probe.exe fit" instead tells for every control of the program's forms whether its text
 // fits (see text_fit.cpp).
 //
 // The probe is DPI aware: at any DPI it reports the pixels that are on the screen.
 #include <windows.h>
 
+#include "file_identity.h"
 #include "text_fit.h"
 
 #include <cstdio>
@@ -311,6 +315,11 @@ int main(int argc, char** argv) {
         const bool sent = SendMessageTimeoutW(window, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi), 0,
                                               SMTO_ABORTIFHUNG, 5000, &result) != 0;
         return sent ? 0 : 4;
+    }
+    if (argc == 3 && lstrcmpA(argv[1], "identity") == 0) {
+        const int status = PrintFileIdentity(argv[2]);
+        std::fflush(stdout);
+        return status;
     }
     if (argc == 2 && lstrcmpA(argv[1], "fit") == 0) {
         const int status = RunTextFit();

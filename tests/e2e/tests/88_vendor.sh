@@ -25,6 +25,8 @@ vend_build() {
     "$VEND_NAME" "$version" "${VEND_MORE_KEYS:-}" >"$dir/zorbit.ini"
   "$E2E_WPAK" setup -c "$dir/zorbit.ini" -o "$E2E_RUN/Zorbit-$version.exe" --stub "$E2E_SETUP_EXE" "$dir/product" >&2 ||
     e2e_fail "wpak setup of Zorbit $version failed"
+  # Its uninstaller as the archive holds it: ours with the product's version information.
+  builder_unpack_setup "$E2E_RUN/Zorbit-$version.exe" "$E2E_WPAK" "$dir/built" || e2e_fail "cannot unpack Zorbit $version"
 }
 
 # Every value of the key itself as "name<TAB>value", DWORDs as dword:XXXXXXXX (reg export).
@@ -83,7 +85,7 @@ vend_check() {  # version dest [older-shortcut-name...]
   printf '%s\n' "$values" >"$E2E_RUN/vend-entry-$version.txt"
   local size
   size=$(( ($(find "$E2E_RUN/zorbit-$version/product" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }') +
-            $(stat -c %s "$(dirname "$E2E_SETUP_EXE")/unwend-x64.exe") + 1023) / 1024 ))
+            $(stat -c %s "$E2E_RUN/zorbit-$version/built/files/$VEND_UNINSTALLER") + 1023) / 1024 ))
   want=$(printf '%s\n' \
     "DisplayName	$VEND_NAME" \
     "UninstallString	\"$d\\$VEND_UNINSTALLER\" \"$d\\install.log\"" \
@@ -102,7 +104,7 @@ vend_check() {  # version dest [older-shortcut-name...]
   local entries
   entries=$(unw_wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' | tr -d '\r' | grep -ci 'zorbit')
   [ "$entries" -eq 1 ] || e2e_fail "$entries uninstall entries of Zorbit"
-  cmp -s "$(dirname "$E2E_SETUP_EXE")/unwend-x64.exe" "$dest/$VEND_UNINSTALLER" ||
+  cmp -s "$E2E_RUN/zorbit-$version/built/files/$VEND_UNINSTALLER" "$dest/$VEND_UNINSTALLER" ||
     e2e_fail "no uninstaller of ours at $d\\$VEND_UNINSTALLER"
   [ ! -e "$(unix_of "$INST_WINDOWS_DIR")/$VEND_UNINSTALLER" ] || e2e_fail "an uninstaller in the Windows directory"
   # Nothing of Wendrix anywhere: log, entry, shortcuts' names and targets.

@@ -23,6 +23,10 @@ scope_build() {
     "$SCOPE_NAME" "$1" "${2:-}" >"$dir/quillo.ini"
   "$E2E_WPAK" setup -c "$dir/quillo.ini" -o "$E2E_RUN/Quillo-$1.exe" --stub "$E2E_SETUP_EXE" "$dir/product" >&2 ||
     e2e_fail "wpak setup of Quillo ($1) failed"
+  # Its uninstaller as the archive holds it: ours with the product's version information, the
+  # same for either scope.
+  builder_unpack_setup "$E2E_RUN/Quillo-$1.exe" "$E2E_WPAK" "$dir/built" &&
+    cp "$dir/built/files/Uninstall $SCOPE_NAME.exe" "$E2E_RUN/quillo-uninstaller.exe" || e2e_fail "cannot unpack Quillo ($1)"
 }
 
 # The key's values as "name<TAB>value" lines, in both hives' reg export form.
@@ -118,7 +122,7 @@ scope_check_and_remove() {  # expected-scope
   local dest values
   dest=$(unix_of "$d")
   [ -f "$dest/quillo.exe" ] && [ -f "$dest/notes.txt" ] || e2e_fail "the product is not in $d"
-  cmp -s "$(dirname "$E2E_SETUP_EXE")/unwend-x64.exe" "$dest/Uninstall $SCOPE_NAME.exe" ||
+  cmp -s "$E2E_RUN/quillo-uninstaller.exe" "$dest/Uninstall $SCOPE_NAME.exe" ||
     e2e_fail "no uninstaller in $d"
   [ ! -e "$(unix_of "$INST_WINDOWS_DIR")/Uninstall $SCOPE_NAME.exe" ] || e2e_fail "an uninstaller in Windows"
   if [ "$scope" = user ]; then
@@ -184,7 +188,7 @@ scope_check_copy_deleted_at_logon() {
     name=${line%%$'\t'*} command=${line#*$'\t'}
     [[ "$command" =~ ^\"([^\"]+)\"\ /d\ /c\ del\ /f\ /q\ \"([^\"]+)\"$ ]] || e2e_fail "the RunOnce entry reads $command"
     local processor=${BASH_REMATCH[1]} copy=${BASH_REMATCH[2]}
-    cmp -s "$(dirname "$E2E_SETUP_EXE")/unwend-x64.exe" "$(unix_of "$copy")" || e2e_fail "the entry names $copy, not the copy"
+    cmp -s "$E2E_RUN/quillo-uninstaller.exe" "$(unix_of "$copy")" || e2e_fail "the entry names $copy, not the copy"
     # The logon comes long after the uninstaller has ended; Wine may hold its image a moment longer.
     e2e_wait 20 scope_run_logon_command "$processor" "$copy" || e2e_fail "the entry's command left $copy"
     unw_wine reg delete "$run_once" /v "$name" /f >/dev/null 2>&1 || e2e_fail "cannot delete the RunOnce entry $name"
