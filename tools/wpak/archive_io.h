@@ -10,10 +10,13 @@
 
 namespace wpak {
 
-// Opens an archive for reading, or the archive that a setup program of ours carries; raises
-// EFOpenError with the system's reason, or std::runtime_error for an executable that is no
-// setup of ours.
-std::unique_ptr<wendrix::TStream> OpenArchive(wendrix::TArchiver& archiver, const std::string& path);
+// Opens an archive for reading, or the archive that a setup program of ours carries (inside
+// it, after its image, or in slices beside it); raises EFOpenError with the system's reason,
+// std::runtime_error for an executable that is no setup of ours, EPayloadPartFault for a
+// slice that is missing or short, and with checkParts for a part whose SHA-256 differs (every
+// part is read through once for that).
+std::unique_ptr<wendrix::TStream> OpenArchive(wendrix::TArchiver& archiver, const std::string& path,
+                                              bool checkParts = false);
 
 // The header's TotalSize of the archive at the stream's position (0 for a stream too short to
 // hold a header). Raises what ReadArchiveHeader raises.

@@ -27,7 +27,7 @@ int RunExtract(const Options& options) {
   int64_t listedTotal = 0;
   int32_t headerTotal = 0;
   try {
-    auto stream = OpenArchive(archiver, archivePath);
+    auto stream = OpenArchive(archiver, archivePath, true);
     archiver.ListArchiveFiles(stream.get(), &listed);
     stream->SetPosition(0);
     headerTotal = HeaderTotalSize(archiver, *stream);

@@ -1,6 +1,6 @@
 // setup: writes a setup program for any product from a configuration and a folder: the stub
-// (a setup program of ours) with its "WPAK" "DATA" (the product's archive) and "WPAK" "SETUP"
-// (the configuration) resources replaced.
+// (a setup program of ours) with its "WPAK" "SETUP" (the configuration) resource replaced and
+// the product's archive where setup_payload.h puts it.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,7 +9,6 @@
 #include <system_error>
 
 #include "app/core/setup_config.h"
-#include "app/core/sha256.h"
 #include "compress/archive/archive_pipeline.h"
 #include "compress/archive/archive_writer.h"
 #include "compress/string_list.h"
@@ -17,6 +16,7 @@
 #include "pe/pe_image.h"
 #include "pe/resource_rewrite.h"
 #include "pe/resources.h"
+#include "setup_payload.h"
 #include "wpak.h"
 #include "app/core/windows_names.h"
 
@@ -27,9 +27,7 @@ namespace fs = std::filesystem;
 using wendrix::pe::TResourceId;
 
 constexpr const char* kResourceType = "WPAK";
-constexpr const char* kArchiveResource = "DATA";
 constexpr const char* kConfigResource = "SETUP";
-constexpr const char* kHashResource = "HASH";
 constexpr const char* kStub64 = "setup-x64.exe";
 constexpr const char* kStub32 = "setup-x86.exe";
 // The uninstaller built with each stub, shipped beside it.
@@ -102,11 +100,10 @@ std::vector<InputFile> ProductFiles(const Options& options) {
   return files;
 }
 
-// The product's archive, in memory.
-std::vector<uint8_t> PackFiles(const Options& options, const std::vector<InputFile>& files, uint8_t method,
-                               int64_t& expanded) {
+// The product's archive, into out.
+void PackFiles(const Options& options, const std::vector<InputFile>& files, uint8_t method, wendrix::TStream& out,
+               int64_t& expanded) {
   wendrix::TArchiver archiver;
-  wendrix::TMemoryStream out;
   wendrix::TArchiveWriter writer(archiver, out, method);
   ConfigureWriter(options, writer);
   std::vector<wendrix::TDiskFileToAdd> toAdd;
@@ -120,7 +117,6 @@ std::vector<uint8_t> PackFiles(const Options& options, const std::vector<InputFi
   }
   writer.Finish();
   expanded = writer.TotalSize();
-  return std::move(out.Bytes());
 }
 
 bool AmongFiles(const std::vector<InputFile>& files, const std::string& name) {
@@ -158,29 +154,6 @@ InputFile OurUninstaller(const Options& options, const std::string& stubPath, bo
   return InputFile{path, name};
 }
 
-// Written beside the target and renamed over it, so a failure leaves no half-written program.
-void WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(temporary, ec);
-      throw SetupFailure{path, "cannot write the setup program"};
-    }
-  }
-  std::error_code ec;
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    throw SetupFailure{path, "cannot write the setup program: " + ec.message()};
-  }
-  fs::permissions(path, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
-                  fs::perm_options::add, ec);
-}
-
 int BuildSetup(const Options& options) {
   const uint8_t method = MethodNumber(options.methodGiven ? options.method : kDefaultMethod);
   const wendrix::TSetupControl setup = ReadConfig(options.configFile);
@@ -208,30 +181,23 @@ int BuildSetup(const Options& options) {
     files.push_back(OurUninstaller(options, stubPath, stub->Is64(), setup.Uninstaller));
   OrderForMethod(method, files);
   int64_t expanded = 0;
-  std::vector<uint8_t> archive = PackFiles(options, files, method, expanded);
-  const size_t packed = archive.size();
-  const std::string config = wendrix::WriteSetupConfig(setup);
-  // The setup checks its archive against this before it writes anything.
-  wendrix::TSha256 hash;
-  hash.Update(archive.data(), archive.size());
-  const std::string digest = hash.HexDigest();
-  wendrix::pe::SetResource(resources, type, TResourceId::Name(kArchiveResource), std::move(archive));
-  wendrix::pe::SetResource(resources, type, TResourceId::Name(kHashResource),
-                           std::vector<uint8_t>(digest.begin(), digest.end()));
-  wendrix::pe::SetResource(resources, type, TResourceId::Name(kConfigResource),
-                           std::vector<uint8_t>(config.begin(), config.end()));
-
-  wendrix::pe::TRewritten result;
+  SetupWritten written;
   try {
-    result = wendrix::pe::RewriteResources(*stub, std::move(resources));
+    PackedArchive archive(options.outputFile);
+    PackFiles(options, files, method, archive.Stream(), expanded);
+    written = WriteSetupProgram(*stub, std::move(resources), archive, wendrix::WriteSetupConfig(setup), options);
+  } catch (const PayloadFailure& f) {
+    throw SetupFailure{f.where, f.message};
   } catch (const wendrix::pe::EBadExecutable& e) {
     throw SetupFailure{stubPath, std::string("cannot rewrite the setup stub: ") + e.what()};
   }
-  if (result.signatureDropped)
+  if (written.signatureDropped)
     std::fprintf(stderr, "wpak: %s: the stub's signature is dropped; sign the new setup program\n", stubPath.c_str());
-  WriteOutput(options.outputFile, result.bytes);
-  std::printf("%s: %zu file%s, %lld bytes packed in %zu; %zu bytes\n", options.outputFile.c_str(), files.size(),
-              files.size() == 1 ? "" : "s", static_cast<long long>(expanded), packed, result.bytes.size());
+  std::printf("%s: %zu file%s, %lld bytes packed in %lld; %lld bytes", options.outputFile.c_str(), files.size(),
+              files.size() == 1 ? "" : "s", static_cast<long long>(expanded),
+              static_cast<long long>(written.packedBytes), static_cast<long long>(written.programBytes));
+  if (written.slices > 0) std::printf(", and %zu slice%s beside it", written.slices, written.slices == 1 ? "" : "s");
+  std::printf("\n");
   return kExitOk;
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/core/install_log_lines.h"
 #include "app/core/installation.h"
+#include "app/core/payload_locator.h"
 #include "app/core/sha256.h"
 #include "shell/core/path_text.h"
 #include "compress/io/file_system.h"
@@ -42,6 +43,7 @@ void TInstallation::CheckPayload(bool showDialog) {
   if (payloadChecked_) return;
   const std::optional<std::string> stored = system_.StoredPayloadHash();
   std::string digest;
+  std::string partFault;  // a slice missing, short or damaged, named for the user
   bool shown = false;
   try {
     std::unique_ptr<TStream> archive = system_.OpenArchive(Comp);
@@ -71,10 +73,13 @@ void TInstallation::CheckPayload(bool showDialog) {
       view_.SetProgress(0);
       view_.SetStatus(kCopyingFilesStatus);
     }
+  } catch (const EPayloadPartFault& fault) {
+    partFault = fault.what();
   } catch (const std::exception&) {
     digest.clear();
   }
   if (shown) view_.HideCopyDialog();
+  if (!partFault.empty()) throw ESetupDamaged(partFault);
   if (digest.empty() || !stored || !SameText(digest, *stored)) throw ESetupDamaged(kSetupDamagedText);
   payloadChecked_ = true;
 }
