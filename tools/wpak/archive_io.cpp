@@ -28,14 +28,14 @@ std::unique_ptr<wendrix::TStream> OpenArchive(wendrix::TArchiver& archiver, cons
   return stream;
 }
 
-int32_t HeaderTotalSize(wendrix::TArchiver& archiver, wendrix::TStream& stream) {
+int64_t HeaderTotalSize(wendrix::TArchiver& archiver, wendrix::TStream& stream) {
   uint8_t header[wendrix::kArchiveHeaderSize];
   std::string compressId;
   archiver.ReadArchiveHeader(&stream, header, compressId);
-  return wendrix::LoadInt32(header + wendrix::kHeaderTotalSizeAt);
+  return wendrix::HeaderTotal(header);
 }
 
-std::string EndsEarlyMessage(int64_t found, int32_t headerTotal) {
+std::string EndsEarlyMessage(int64_t found, int64_t headerTotal) {
   return "archive ends early: its files add up to " + std::to_string(found) + " of " + std::to_string(headerTotal) +
          " bytes";
 }

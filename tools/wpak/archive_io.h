@@ -20,9 +20,9 @@ std::unique_ptr<wendrix::TStream> OpenArchive(wendrix::TArchiver& archiver, cons
 
 // The header's TotalSize of the archive at the stream's position (0 for a stream too short to
 // hold a header). Raises what ReadArchiveHeader raises.
-int32_t HeaderTotalSize(wendrix::TArchiver& archiver, wendrix::TStream& stream);
+int64_t HeaderTotalSize(wendrix::TArchiver& archiver, wendrix::TStream& stream);
 // The message when the files found add up to less than the header's total.
-std::string EndsEarlyMessage(int64_t found, int32_t headerTotal);
+std::string EndsEarlyMessage(int64_t found, int64_t headerTotal);
 
 // The message for a failure while working on an archive: the engine's text, and
 // " (file NAME)" when the failure belongs to the file being worked on.

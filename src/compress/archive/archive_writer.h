@@ -35,12 +35,20 @@ class TArchiveWriter {
   TArchiveWriter(TArchiver& archiver, TStream& out, uint8_t method);
 
   // Adds sourceSize bytes from the source's position under storedName (backslashes between
-  // directory names). Raises Exception for a name longer than a record can say, a source
-  // that ends early, or an archive whose expanded total would pass 2,147,483,647 bytes; the
-  // method's own errors other than EUnableToCompress pass through.
+  // directory names). Raises Exception for a name longer than a record can say (32,767
+  // bytes), a source that ends early, or an archive whose expanded total would pass 2^63 - 1
+  // bytes; the method's own errors other than EUnableToCompress pass through. An archive
+  // whose total passes 2,147,483,647 bytes is finished in the large form (archive.h).
   TFileRecord AddFile(const std::string& storedName, TStream& source, int32_t sourceSize, int32_t fileDate,
                       int16_t attributes);
-  // Adds a file from disk with its last-write time and attributes.
+  // Adds a file of more than 2,147,483,647 bytes as a large record, in segments of 1 GB coded
+  // one after the other (memory does not grow with the file); the archive is then finished in
+  // the large form. Raises what AddFile raises, and Exception for an LZM archive (its solid
+  // blocks take files up to 2,147,483,647 bytes).
+  TFileRecord AddLargeFile(const std::string& storedName, TStream& source, int64_t sourceSize, int32_t fileDate,
+                           int16_t attributes);
+  // Adds a file from disk with its last-write time and attributes (a large record past
+  // 2,147,483,647 bytes).
   TFileRecord AddDiskFile(const std::string& storedName, const std::string& path);
 
   // Puts out a file coded by CodeDiskFile: the same bytes and record as AddDiskFile gives, and
@@ -62,13 +70,14 @@ class TArchiveWriter {
   uint32_t Dictionary() const { return dictionary_; }
 
  private:
-  void CheckRoomFor(const std::string& storedName, int32_t sourceSize) const;
+  void CheckRoomFor(const std::string& storedName, int64_t sourceSize) const;
 
   TArchiver& archiver_;
   TStream& out_;
   uint8_t method_;
   int64_t headerAt_;
   int64_t totalSize_ = 0;
+  bool large_ = false;  // a large record was written
   int64_t blockBytes_ = kLzmDefaultBlock;
   uint32_t dictionary_ = kLzmDefaultBlock;
 };
