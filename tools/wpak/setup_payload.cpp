@@ -39,8 +39,19 @@ Place ChoosePlace(const Options& options, int64_t packed, int64_t& sliceSize) {
   return Place::AfterImage;
 }
 
-// The archive's SHA-256, and each slice's when sliceSize > 0.
-std::string HashArchive(wendrix::TStream& archive, int64_t sliceSize, std::vector<wendrix::TPayloadPart>& slices) {
+// Adds bytes, which start at an even offset of the file, to the PE checksum's folded sum of
+// 16-bit words (a last odd byte counts as a word of its own, as at the end of a file).
+void AddWords(uint64_t& sum, const uint8_t* bytes, size_t size) {
+  for (size_t i = 0; i < size; i += 2) {
+    sum += i + 1 < size ? static_cast<uint32_t>(bytes[i] | bytes[i + 1] << 8) : bytes[i];
+    sum = (sum & 0xFFFF) + (sum >> 16);
+  }
+}
+
+// The archive's SHA-256, and each slice's when sliceSize > 0; words gets the archive's part of
+// the PE checksum.
+std::string HashArchive(wendrix::TStream& archive, int64_t sliceSize, std::vector<wendrix::TPayloadPart>& slices,
+                        uint64_t& words) {
   wendrix::TSha256 whole;
   std::vector<uint8_t> buffer(kCopyBlock);
   archive.SetPosition(0);
@@ -53,6 +64,7 @@ std::string HashArchive(wendrix::TStream& archive, int64_t sliceSize, std::vecto
       const int32_t want = static_cast<int32_t>(std::min<int64_t>(kCopyBlock, length - done));
       archive.ReadBuffer(buffer.data(), want);
       whole.Update(buffer.data(), static_cast<size_t>(want));
+      AddWords(words, buffer.data(), static_cast<size_t>(want));
       if (sliceSize > 0) part.Update(buffer.data(), static_cast<size_t>(want));
       done += want;
     }
@@ -126,7 +138,8 @@ SetupWritten WriteSetupProgram(const wendrix::pe::TPeImage& stub, std::vector<we
     throw PayloadFailure{options.outputFile, "the archive (" + std::to_string(written.packedBytes) +
                                                  " bytes) needs more than " + std::to_string(wendrix::kMostPayloadParts) +
                                                  " slices of " + std::to_string(sliceSize) + " bytes: give a larger --slice-size"};
-  const std::string digest = HashArchive(packed, place == Place::Slices ? sliceSize : 0, slices);
+  uint64_t archiveWords = 0;
+  const std::string digest = HashArchive(packed, place == Place::Slices ? sliceSize : 0, slices, archiveWords);
 
   const TResourceId type = TResourceId::Name("WPAK");
   const TResourceId dataName = TResourceId::Name("DATA");
@@ -169,6 +182,18 @@ SetupWritten WriteSetupProgram(const wendrix::pe::TPeImage& stub, std::vector<we
     image = rewrite();
     if (image.bytes.size() != firstLength)
       throw PayloadFailure{options.outputFile, "the program's image changed length with the payload's offset"};
+    // The header's checksum covers the whole file, the archive after the image too (its
+    // offset is even: the image ends on its file alignment).
+    const size_t at = stub.CheckSumOffset();
+    uint64_t sum = wendrix::pe::PeChecksum(image.bytes, at) - static_cast<uint32_t>(firstLength);
+    sum += archiveWords;
+    sum = (sum & 0xFFFF) + (sum >> 16);
+    sum = (sum & 0xFFFF) + (sum >> 16);
+    // An odd archive gets a zero byte after it: readers of the checksum differ on a file's
+    // last odd byte, and agree on an even file.
+    const uint32_t checksum = static_cast<uint32_t>(sum + firstLength + static_cast<uint64_t>(written.packedBytes) +
+                                                    static_cast<uint64_t>(written.packedBytes % 2));
+    for (int i = 0; i < 4; ++i) image.bytes[at + i] = static_cast<uint8_t>(checksum >> (8 * i));
   }
   written.signatureDropped = image.signatureDropped;
 
@@ -184,12 +209,14 @@ SetupWritten WriteSetupProgram(const wendrix::pe::TPeImage& stub, std::vector<we
     if (place == Place::AfterImage) {
       packed.SetPosition(0);
       CopyBytes(packed, out, written.packedBytes);
+      if (written.packedBytes % 2 != 0) out.Write("", 1);
     }
   });
   std::error_code ec;
   fs::permissions(options.outputFile, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
                   fs::perm_options::add, ec);
-  written.programBytes = static_cast<int64_t>(image.bytes.size()) + (place == Place::AfterImage ? written.packedBytes : 0);
+  written.programBytes =
+      static_cast<int64_t>(image.bytes.size()) + (place == Place::AfterImage ? written.packedBytes + written.packedBytes % 2 : 0);
   return written;
 }
 
