@@ -249,6 +249,10 @@ TEST(ArchiveLarge, DamagedSegmentsAreRefused) {
     if (c.failure) EXPECT_EQ(check(bad), c.failure);
     else EXPECT_NE(check(bad), "");
   }
+  // A large record that says LZM: no solid block holds one.
+  Bytes lzm = good;
+  lzm[kArchiveHeaderSize + 16] = kMethodLzm;
+  EXPECT_THROW(check(lzm), ECorruptArchive);
 }
 
 // What a reader of type-1 archives (today's ReadArchiveHeader took caMulti alone) makes of the

@@ -99,7 +99,8 @@ int64_t HeaderTotal(const uint8_t header[kArchiveHeaderSize]);
 bool ReadFileEntry(TStream& stream, bool largeForm, TFileRecord& r, std::string& name);
 
 // Raises ECorruptArchive for a record whose sizes are negative: skipping such a record would
-// move the stream backwards, and no coder can honour the size.
+// move the stream backwards, and no coder can honour the size; and for a large record of
+// method LZM (a solid block holds its files whole).
 void CheckFileRecord(const TFileRecord& r);
 
 // Fills a header: signature, the first three characters of CompressID (NUL when shorter), the

@@ -22,7 +22,9 @@ void ScanRecords(TStream& stream, bool largeForm, int64_t totalSize, Visit visit
   std::string name;
   int64_t total = 0;
   while (ReadFileEntry(stream, largeForm, r, name)) {
-    if ((total >= totalSize && r.ExpandedSize != 0) || r.CompressedSize < 0 || r.ExpandedSize < 0) break;
+    if ((total >= totalSize && r.ExpandedSize != 0) || r.CompressedSize < 0 || r.ExpandedSize < 0 ||
+        (r.Large && r.Method == kMethodLzm))
+      break;
     visit(r, name, stream.Position());
     total = AddSizes(total, r.ExpandedSize);
     stream.SetPosition(AddSizes(stream.Position(), r.CompressedSize));
