@@ -77,7 +77,9 @@ class TSegmentProgress {
  private:
   void Report(int32_t& percent) {
     if (percent < 0 || percent > 100 || fileSize_ <= 0) return handler_(percent);
-    int32_t whole = static_cast<int32_t>((doneBefore_ + size_ * percent / 100) * 100 / fileSize_);
+    // In floating point: a size near 2^63 times 100 would wrap.
+    int32_t whole = static_cast<int32_t>(static_cast<double>(doneBefore_ + size_ * percent / 100) * 100.0 /
+                                         static_cast<double>(fileSize_));
     const int32_t asked = whole;
     handler_(whole);
     if (whole != asked) percent = whole;

@@ -108,7 +108,9 @@ void TArchiver::ExpandLargeFile(TStream* target, TStream* source, const TFileRec
   if (handler)
     OnShowProgress = [&](int32_t& percent) {
       if (percent < 0 || percent > 100 || r.ExpandedSize <= 0) return handler(percent);
-      int32_t whole = static_cast<int32_t>((expanded + segmentSize * percent / 100) * 100 / r.ExpandedSize);
+      // In floating point: a size near 2^63 times 100 would wrap.
+      int32_t whole = static_cast<int32_t>(static_cast<double>(expanded + segmentSize * percent / 100) * 100.0 /
+                                           static_cast<double>(r.ExpandedSize));
       const int32_t asked = whole;
       handler(whole);
       if (whole != asked) percent = whole;  // a stop (-1) reaches the coder
