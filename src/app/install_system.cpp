@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "app/payload_source.h"
 #include "compress/exceptions.h"
 #include "compress/io/file_system.h"
 #include "shell/link.h"
@@ -11,9 +12,6 @@
 namespace wendrix {
 
 namespace {
-
-// The archive resource's name; resource names match without regard to case.
-constexpr const char* kArchiveResource = "data";
 
 HKEY RootKey(TRegistryRoot root) {
   if (root == TRegistryRoot::CurrentUser) return HKEY_CURRENT_USER;
@@ -48,7 +46,7 @@ std::string TextOf(const wchar_t* buffer, int length) {
 }  // namespace
 
 std::unique_ptr<TStream> TWindowsInstallSystem::OpenArchive(TArchiver& archiver) {
-  return archiver.OpenArchiveResource(kArchiveResource, "");
+  return OpenSetupPayload(archiver);
 }
 
 bool TWindowsInstallSystem::FileExists(const std::string& path) {

@@ -82,6 +82,7 @@ class TFakeInstallSystem : public TInstallSystem {
 
   std::unique_ptr<TStream> OpenArchive(TArchiver& archiver) override {
     Call("OpenArchive");
+    if (openPayload) return openPayload();
     return archiver.OpenArchiveFile(archivePath_);
   }
 
@@ -266,6 +267,8 @@ class TFakeInstallSystem : public TInstallSystem {
   std::set<std::string> inUse;
   std::optional<uint64_t> freeSpace;
   std::optional<std::string> payloadHash;
+  // Set: the payload comes from here instead of the archive file (a payload in parts).
+  std::function<std::unique_ptr<TStream>()> openPayload;
   std::vector<std::pair<std::string, std::string>> moves;
   std::vector<std::string> deleted;
   int clockReads = 0;

@@ -15,6 +15,7 @@
 #include "app/core/install_journal.h"
 #include "app/core/install_log_lines.h"
 #include "app/core/installation.h"
+#include "app/core/payload_stream.h"
 #include "app/core/sha256.h"
 #include "compress/archive/archive_writer.h"
 #include "install_fakes.h"
@@ -304,6 +305,53 @@ TEST_F(InstallationRollbackTest, ADamagedPayloadIsRefusedBeforeAnythingIsWritten
   // No stored hash at all is no better than a wrong one.
   system->payloadHash.reset();
   EXPECT_THROW(Install(*system), ESetupDamaged);
+}
+
+// A payload in slices installs as one in the image does; a slice that is damaged is named in
+// the refusal, before the destination is touched.
+TEST_F(InstallationRollbackTest, APayloadInSlicesIsCheckedSliceBySliceBeforeAnythingIsWritten) {
+  const std::string good = ReadAll(newer_);
+  TPayloadLocator locator;
+  constexpr size_t kSlice = 1000;
+  for (size_t at = 0, n = 1; at < good.size(); at += kSlice, ++n) {
+    const std::string bytes = good.substr(at, kSlice);
+    locator.parts.push_back({"Setup-" + std::to_string(n) + ".bin", 0, static_cast<int64_t>(bytes.size()), ""});
+    TSha256 hash;
+    hash.Update(bytes.data(), bytes.size());
+    locator.parts.back().sha256 = hash.HexDigest();
+    WriteAll(root_ + "/" + locator.parts.back().file, bytes);
+  }
+  ASSERT_GE(locator.parts.size(), 3u);
+  const auto sliced = [&](TFakeInstallSystem& machine) {
+    machine.openPayload = [&] {
+      return std::make_unique<TPayloadStream>(locator, root_ + "/Setup.exe", root_ + "/", nullptr);
+    };
+  };
+  const std::string damagedName = locator.parts[1].file;
+  std::string damaged = good.substr(kSlice, kSlice);
+  damaged[kSlice / 2] = static_cast<char>(damaged[kSlice / 2] ^ 0x10);
+  WriteAll(root_ + "/" + damagedName, damaged);
+  sliced(*system);
+  const std::string before = State();
+  try {
+    Install(*system);
+    FAIL() << "a damaged slice was installed";
+  } catch (const ESetupDamaged& error) {
+    EXPECT_EQ(std::string(error.what()), "The setup's file " + damagedName +
+                                             " is damaged: its data does not match the check stored with it. "
+                                             "Please download it again.");
+  }
+  ASSERT_EQ(Difference(before, State()), "");
+  ASSERT_TRUE(system->writes.empty());
+
+  WriteAll(root_ + "/" + damagedName, good.substr(kSlice, kSlice));
+  system = NewSystem(newer_);
+  sliced(*system);
+  ASSERT_EQ(Install(*system), TInstallOutcome::Installed);
+  for (const TProductFile& f : Product(2))
+    if (f.name != "unwend.exe") {
+      EXPECT_EQ(ReadAll(dirName + "\\" + f.name), f.content) << f.name;
+    }
 }
 
 TEST_F(InstallationRollbackTest, TheHashIsSha256) {

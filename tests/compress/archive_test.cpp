@@ -104,7 +104,10 @@ TEST(ArchiveFormat, ReadArchiveHeaderChecksInOrder) {
        throwsWith(EInvalidHeader(""), "Can't recognize compressed file header")},
       {"bad type before identifier", WithByte(ArchiveHeaderBytes("xyz", 0), 12, 0),
        throwsWith(EInvalidHeaderArchiveType(""), "Archive type must be caMulti")},
-      {"type 2", WithByte(good, 12, 2), throwsWith(EInvalidHeaderArchiveType(""), "Archive type must be caMulti")},
+      // Type 2 is the large form (archive_large_test.cpp); readers before it refused it here,
+      // with this error, as they refuse any other type.
+      {"type 2", WithByte(good, 12, 2), readsAs("LZH")},
+      {"type 3", WithByte(good, 12, 3), throwsWith(EInvalidHeaderArchiveType(""), "Archive type must be caMulti")},
       {"lower case identifier", ArchiveHeaderBytes("lzh", 0),
        throwsWith(EUnrecognizedCompressionMethod(""), "Unrecognized compression method: \"lzh\" in header")},
   };

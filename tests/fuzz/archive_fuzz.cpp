@@ -7,7 +7,10 @@
 //
 // Seed corpus (corpus/archive_fuzz/): small archives written by wpak create from a few text
 // and binary files with each method, one with a key (0x1234), one with an empty file, and
-// hand-made ones with an empty name and with a name of "..\x".
+// hand-made ones with an empty name and with a name of "..\x"; and in the large form (type 2,
+// archive.h), made by a few lines of Python: large-NON.wpak (a large record of two stored
+// segments, then a record of type 1), large-LH5.wpak (one LH5 segment) and large-total.wpak
+// (small files under a header total past 4 GB).
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>

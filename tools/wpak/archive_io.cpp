@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
+#include "app/core/payload_stream.h"
 #include "compress/archive/archive.h"
 #include "compress/exceptions.h"
 #include "compress/method/run_method.h"
@@ -10,20 +12,30 @@
 
 namespace wpak {
 
-std::unique_ptr<wendrix::TStream> OpenArchive(wendrix::TArchiver& archiver, const std::string& path) {
+std::unique_ptr<wendrix::TStream> OpenArchive(wendrix::TArchiver& archiver, const std::string& path,
+                                              bool checkParts) {
+  if (!LooksLikeExecutable(path)) return archiver.OpenArchiveFile(path);
   // A setup program stands for the archive it carries.
-  if (LooksLikeExecutable(path)) return std::make_unique<wendrix::TMemoryStream>(ReadSetupFile(path).archive);
-  return archiver.OpenArchiveFile(path);
+  SetupContents setup = ReadSetupFile(path);
+  if (setup.locator.empty()) return std::make_unique<wendrix::TMemoryStream>(std::move(setup.archive));
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  auto stream = std::make_unique<wendrix::TPayloadStream>(wendrix::DecodeLocator(setup.locator), path,
+                                                          folder.empty() ? folder : folder + "/", nullptr);
+  if (checkParts) {
+    wendrix::ReadThrough(*stream);
+    stream->SetPosition(0);
+  }
+  return stream;
 }
 
-int32_t HeaderTotalSize(wendrix::TArchiver& archiver, wendrix::TStream& stream) {
+int64_t HeaderTotalSize(wendrix::TArchiver& archiver, wendrix::TStream& stream) {
   uint8_t header[wendrix::kArchiveHeaderSize];
   std::string compressId;
   archiver.ReadArchiveHeader(&stream, header, compressId);
-  return wendrix::LoadInt32(header + wendrix::kHeaderTotalSizeAt);
+  return wendrix::HeaderTotal(header);
 }
 
-std::string EndsEarlyMessage(int64_t found, int32_t headerTotal) {
+std::string EndsEarlyMessage(int64_t found, int64_t headerTotal) {
   return "archive ends early: its files add up to " + std::to_string(found) + " of " + std::to_string(headerTotal) +
          " bytes";
 }

@@ -10,16 +10,19 @@
 
 namespace wpak {
 
-// Opens an archive for reading, or the archive that a setup program of ours carries; raises
-// EFOpenError with the system's reason, or std::runtime_error for an executable that is no
-// setup of ours.
-std::unique_ptr<wendrix::TStream> OpenArchive(wendrix::TArchiver& archiver, const std::string& path);
+// Opens an archive for reading, or the archive that a setup program of ours carries (inside
+// it, after its image, or in slices beside it); raises EFOpenError with the system's reason,
+// std::runtime_error for an executable that is no setup of ours, EPayloadPartFault for a
+// slice that is missing or short, and with checkParts for a part whose SHA-256 differs (every
+// part is read through once for that).
+std::unique_ptr<wendrix::TStream> OpenArchive(wendrix::TArchiver& archiver, const std::string& path,
+                                              bool checkParts = false);
 
 // The header's TotalSize of the archive at the stream's position (0 for a stream too short to
 // hold a header). Raises what ReadArchiveHeader raises.
-int32_t HeaderTotalSize(wendrix::TArchiver& archiver, wendrix::TStream& stream);
+int64_t HeaderTotalSize(wendrix::TArchiver& archiver, wendrix::TStream& stream);
 // The message when the files found add up to less than the header's total.
-std::string EndsEarlyMessage(int64_t found, int32_t headerTotal);
+std::string EndsEarlyMessage(int64_t found, int64_t headerTotal);
 
 // The message for a failure while working on an archive: the engine's text, and
 // " (file NAME)" when the failure belongs to the file being worked on.

@@ -69,19 +69,6 @@ int64_t StoredFileTime(const std::string& path, std::optional<uint32_t> cap) {
   return cap && seconds > *cap ? int64_t{*cap} : seconds;
 }
 
-void SetArchiveDates(std::vector<uint8_t>& archive, const std::vector<int32_t>& dates) {
-  size_t at = wendrix::kArchiveHeaderSize;
-  for (int32_t date : dates) {
-    if (at + wendrix::kFileRecordSize > archive.size()) throw SetupFailure{"", "the archive has fewer records than files"};
-    wendrix::TFileRecord record = wendrix::DecodeFileRecord(archive.data() + at);
-    record.FileDate = date;
-    wendrix::EncodeFileRecord(record, archive.data() + at);
-    at += static_cast<size_t>(wendrix::kFileRecordSize) + static_cast<uint16_t>(record.NameLength) +
-          static_cast<uint32_t>(record.CompressedSize);
-  }
-  if (at != archive.size()) throw SetupFailure{"", "the archive has more records than files"};
-}
-
 void SetTimeDateStamp(std::vector<uint8_t>& executable, uint32_t stamp) {
   const wendrix::pe::TPeImage image(executable);
   std::vector<uint8_t>& out = executable;

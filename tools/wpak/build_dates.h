@@ -21,10 +21,6 @@ int32_t DosTimeUtc(int64_t seconds);
 // Raises SetupFailure when it cannot be read.
 int64_t StoredFileTime(const std::string& path, std::optional<uint32_t> cap);
 
-// Sets the date of the archive's i-th file record to dates[i]: the archive as wpak wrote it, in
-// memory. Raises SetupFailure when its records do not match the dates.
-void SetArchiveDates(std::vector<uint8_t>& archive, const std::vector<int32_t>& dates);
-
 // Sets the executable's COFF time stamp and recomputes its checksum.
 void SetTimeDateStamp(std::vector<uint8_t>& executable, uint32_t stamp);
 

@@ -25,9 +25,9 @@ int RunExtract(const Options& options) {
   // Every name asked for must be there before anything is written.
   wendrix::TStringList listed;
   int64_t listedTotal = 0;
-  int32_t headerTotal = 0;
+  int64_t headerTotal = 0;
   try {
-    auto stream = OpenArchive(archiver, archivePath);
+    auto stream = OpenArchive(archiver, archivePath, true);
     archiver.ListArchiveFiles(stream.get(), &listed);
     stream->SetPosition(0);
     headerTotal = HeaderTotalSize(archiver, *stream);
@@ -36,7 +36,7 @@ int RunExtract(const Options& options) {
     return kExitDataError;
   }
   for (int i = 0; i < listed.Count(); ++i)
-    listedTotal += static_cast<const wendrix::TCompressedFileInfo*>(listed.Objects(i))->ExpandedSize;
+    listedTotal = wendrix::AddSizes(listedTotal, static_cast<const wendrix::TCompressedFileInfo*>(listed.Objects(i))->ExpandedSize);
   wendrix::TStringList selection;
   for (size_t i = 1; i < options.operands.size(); ++i) {
     const std::string stored = StoredNameFromCommandLine(options.operands[i]);

@@ -55,7 +55,7 @@ int RunList(const Options& options) {
   if (options.showConfig) return PrintConfiguration(archivePath);
   wendrix::TArchiver archiver;
   wendrix::TStringList files;
-  int32_t headerTotal = 0;
+  int64_t headerTotal = 0;
   try {
     auto stream = OpenArchive(archiver, archivePath);
     archiver.ListArchiveFiles(stream.get(), &files);
@@ -71,16 +71,19 @@ int RunList(const Options& options) {
   int64_t expanded = 0, packed = 0;
   for (int i = 0; i < files.Count(); ++i) {
     const auto* info = static_cast<const wendrix::TCompressedFileInfo*>(files.Objects(i));
-    expanded += info->ExpandedSize;
-    packed += info->CompressedSize;
-    const double ratio = info->ExpandedSize > 0 ? 100.0 * info->CompressedSize / info->ExpandedSize : 0.0;
+    expanded = wendrix::AddSizes(expanded, info->ExpandedSize);
+    packed = wendrix::AddSizes(packed, info->CompressedSize);
+    const double ratio = info->ExpandedSize > 0 ? 100.0 * static_cast<double>(info->CompressedSize) /
+                                                      static_cast<double>(info->ExpandedSize)
+                                                : 0.0;
     char ratioText[16];
     // The files of a solid block share its data, which the block's first record counts.
     if (info->Method == wendrix::kMethodLzm)
       std::snprintf(ratioText, sizeof ratioText, "%6s", "solid");
     else
       std::snprintf(ratioText, sizeof ratioText, "%5.1f%%", ratio);
-    std::printf("%10d %10d %s %-6s %-19s %-4s %-4s %s\n", info->ExpandedSize, info->CompressedSize, ratioText,
+    std::printf("%10lld %10lld %s %-6s %-19s %-4s %-4s %s\n", static_cast<long long>(info->ExpandedSize),
+                static_cast<long long>(info->CompressedSize), ratioText,
                 MethodName(info->Method).c_str(), DosDateText(info->FileDate).c_str(),
                 AttributeLetters(info->Attributes).c_str(), info->Locked ? "yes" : "no", wendrix::StoredNameAsUtf8(files[i]).c_str());
   }

@@ -227,6 +227,8 @@ int RunManifest(const Options& options) {
   try {
     if (!LooksLikeExecutable(setupPath)) throw std::runtime_error("not a setup program (no executable)");
     const SetupContents contents = ReadSetupFile(setupPath);
+    if (contents.locator.find("\nslice ") != std::string::npos)
+      throw std::runtime_error("a setup in slices cannot be published: winget installs one file");
     Manifest m = MakeManifest(options, contents);
     m.sha256 = FileSha256(setupPath);
     for (char& c : m.sha256) c = static_cast<char>(c >= 'a' && c <= 'f' ? c - 'a' + 'A' : c);

@@ -1,6 +1,6 @@
 // setup: writes a setup program for any product from a configuration and a folder: the stub
-// (a setup program of ours) with its "WPAK" "DATA" (the product's archive) and "WPAK" "SETUP"
-// (the configuration) resources replaced.
+// (a setup program of ours) with its "WPAK" "SETUP" (the configuration) resource replaced and
+// the product's archive where setup_payload.h puts it.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,7 +9,6 @@
 #include <system_error>
 
 #include "app/core/setup_config.h"
-#include "app/core/sha256.h"
 #include "compress/archive/archive_pipeline.h"
 #include "compress/archive/archive_writer.h"
 #include "compress/string_list.h"
@@ -21,6 +20,7 @@
 #include "product_identity.h"
 #include "setup_failure.h"
 #include "setup_files.h"
+#include "setup_payload.h"
 #include "wpak.h"
 #include "app/core/windows_names.h"
 
@@ -31,9 +31,7 @@ namespace fs = std::filesystem;
 using wendrix::pe::TResourceId;
 
 constexpr const char* kResourceType = "WPAK";
-constexpr const char* kArchiveResource = "DATA";
 constexpr const char* kConfigResource = "SETUP";
-constexpr const char* kHashResource = "HASH";
 constexpr const char* kStub64 = "setup-x64.exe";
 constexpr const char* kStub32 = "setup-x86.exe";
 // The uninstaller built with each stub, shipped beside it.
@@ -100,16 +98,15 @@ std::vector<InputFile> ProductFiles(const Options& options) {
   return files;
 }
 
-// The product's archive, in memory.
-std::vector<uint8_t> PackFiles(const Options& options, const std::vector<InputFile>& files, uint8_t method,
-                               int64_t& expanded) {
+// The product's archive, into out.
+void PackFiles(const Options& options, const std::vector<InputFile>& files, const std::vector<int32_t>& dates,
+               uint8_t method, wendrix::TStream& out, int64_t& expanded) {
   wendrix::TArchiver archiver;
-  wendrix::TMemoryStream out;
   wendrix::TArchiveWriter writer(archiver, out, method);
   ConfigureWriter(options, writer);
   std::vector<wendrix::TDiskFileToAdd> toAdd;
   toAdd.reserve(files.size());
-  for (const auto& f : files) toAdd.push_back({f.storedName, f.path});
+  for (size_t i = 0; i < files.size(); ++i) toAdd.push_back({files[i].storedName, files[i].path, dates[i]});
   const InputFile* current = nullptr;
   try {
     wendrix::AddDiskFiles(writer, toAdd, CodingThreads(), [&](size_t i) { current = &files[i]; }, nullptr);
@@ -118,7 +115,6 @@ std::vector<uint8_t> PackFiles(const Options& options, const std::vector<InputFi
   }
   writer.Finish();
   expanded = writer.TotalSize();
-  return std::move(out.Bytes());
 }
 
 bool AmongFiles(const std::vector<InputFile>& files, const std::string& name) {
@@ -168,7 +164,9 @@ int BuildSetup(const Options& options) {
   std::vector<wendrix::pe::TResource> resources;
   std::unique_ptr<wendrix::pe::TPeImage> stub;
   try {
-    stub = std::make_unique<wendrix::pe::TPeImage>(ReadWholeFile(stubPath, "setup stub"));
+    std::vector<uint8_t> stubBytes = ReadWholeFile(stubPath, "setup stub");
+    identity.StampSetup(stubBytes);
+    stub = std::make_unique<wendrix::pe::TPeImage>(std::move(stubBytes));
     resources = wendrix::pe::ReadResources(*stub);
   } catch (const wendrix::pe::EBadExecutable& e) {
     throw SetupFailure{stubPath, std::string("not a usable setup stub: ") + e.what()};
@@ -195,33 +193,26 @@ int BuildSetup(const Options& options) {
     files.back().path = identity.PrepareUninstaller(files.back().path, setup.Uninstaller, work);
   }
   OrderForMethod(method, files);
-  int64_t expanded = 0;
-  std::vector<uint8_t> archive = PackFiles(options, files, method, expanded);
-  SetArchiveDates(archive, ArchiveDates(files, identity.Epoch()));
-  const size_t packed = archive.size();
-  const std::string config = wendrix::WriteSetupConfig(setup);
-  // The setup checks its archive against this before it writes anything.
-  wendrix::TSha256 hash;
-  hash.Update(archive.data(), archive.size());
-  const std::string digest = hash.HexDigest();
-  wendrix::pe::SetResource(resources, type, TResourceId::Name(kArchiveResource), std::move(archive));
-  wendrix::pe::SetResource(resources, type, TResourceId::Name(kHashResource),
-                           std::vector<uint8_t>(digest.begin(), digest.end()));
-  wendrix::pe::SetResource(resources, type, TResourceId::Name(kConfigResource),
-                           std::vector<uint8_t>(config.begin(), config.end()));
-
   identity.ApplyToSetup(resources, options.outputFile);
-  wendrix::pe::TRewritten result;
+  int64_t expanded = 0;
+  SetupWritten written;
   try {
-    result = wendrix::pe::RewriteResources(*stub, std::move(resources));
+    PackedArchive archive(options.outputFile);
+    PackFiles(options, files, ArchiveDates(files, identity.Epoch()), method, archive.Stream(), expanded);
+    written = WriteSetupProgram(*stub, std::move(resources), archive, wendrix::WriteSetupConfig(setup), options);
+  } catch (const PayloadFailure& f) {
+    throw SetupFailure{f.where, f.message};
   } catch (const wendrix::pe::EBadExecutable& e) {
     throw SetupFailure{stubPath, std::string("cannot rewrite the setup stub: ") + e.what()};
   }
-  if (result.signatureDropped)
+  if (written.signatureDropped)
     std::fprintf(stderr, "wpak: %s: the stub's signature is dropped; sign the new setup program\n", stubPath.c_str());
-  identity.WriteSetup(options.outputFile, result.bytes, work);
-  std::printf("%s: %zu file%s, %lld bytes packed in %zu; %zu bytes\n", options.outputFile.c_str(), files.size(),
-              files.size() == 1 ? "" : "s", static_cast<long long>(expanded), packed, result.bytes.size());
+  identity.SignSetup(options.outputFile, work);
+  std::printf("%s: %zu file%s, %lld bytes packed in %lld; %lld bytes", options.outputFile.c_str(), files.size(),
+              files.size() == 1 ? "" : "s", static_cast<long long>(expanded),
+              static_cast<long long>(written.packedBytes), static_cast<long long>(written.programBytes));
+  if (written.slices > 0) std::printf(", and %zu slice%s beside it", written.slices, written.slices == 1 ? "" : "s");
+  std::printf("\n");
   return kExitOk;
 }
 

@@ -17,7 +17,7 @@ int RunTest(const Options& options) {
 
   wendrix::TArchiveCheck check;
   try {
-    auto stream = OpenArchive(archiver, archivePath);
+    auto stream = OpenArchive(archiver, archivePath, true);
     check = wendrix::CheckArchive(archiver, *stream, [&](const std::string& name, const wendrix::TFileRecord&,
                                                          const std::string& error) {
       progress.Clear();

@@ -25,6 +25,7 @@ bool Accepts(const std::string& command, std::string_view option) {
     return command == "manifest";
   if (option == "-c" || option == "--stub" || option == "--uninstaller" || option == "--x86" || option == "--sign")
     return command == "setup";
+  if (option == "--payload" || option == "--slice-size") return command == "setup";
   if (option == "--key-file") return command == "create" || command == "extract" || command == "test";
   if (option == "-m") return command == "create" || command == "encode" || command == "decode" || command == "setup";
   if (option == "-C") return command == "extract";
@@ -66,6 +67,21 @@ int64_t ParseDictionary(const std::string& text) {
   if (text.empty() || *end != '\0' || errno == ERANGE || v < (64 << 10) || v > wendrix::kLzmLargestDictionary)
     throw UsageError("--dictionary wants a size from 64K to 256M, not '" + text + "'");
   return v;
+}
+
+// A slice's size: bytes, or with K, M or G (powers of 1024).
+int64_t ParseSliceSize(const std::string& text) {
+  constexpr int64_t kSmallest = 1 << 20, kLargest = int64_t{1} << 62;
+  char* end = nullptr;
+  errno = 0;
+  long long v = std::strtoll(text.c_str(), &end, 10);
+  int shift = 0;
+  if (end && (*end == 'K' || *end == 'k')) shift = 10, ++end;
+  else if (end && (*end == 'M' || *end == 'm')) shift = 20, ++end;
+  else if (end && (*end == 'G' || *end == 'g')) shift = 30, ++end;
+  if (text.empty() || *end != '\0' || errno == ERANGE || v < 1 || v > (kLargest >> shift) || (v << shift) < kSmallest)
+    throw UsageError("--slice-size wants a size from 1M to 4194304G (K, M or G after the number), not '" + text + "'");
+  return static_cast<int64_t>(v) << shift;
 }
 
 int32_t ParseKey(const std::string& text, const std::string& from) {
@@ -140,6 +156,12 @@ Options ParseCommandLine(int argc, char** argv) {
       o.configFile = value;
     } else if (arg == "-o") {
       o.outputFile = value;
+    } else if (arg == "--payload") {
+      if (value != "auto" && value != "inside" && value != "outside")
+        throw UsageError("--payload wants auto, inside or outside, not '" + value + "'");
+      o.payloadPlace = value;
+    } else if (arg == "--slice-size") {
+      o.sliceSize = ParseSliceSize(value);
     } else if (arg == "--stub") {
       o.stubFile = value;
     } else if (arg == "--uninstaller") {

@@ -144,10 +144,26 @@ std::string TProductIdentity::PrepareUninstaller(const std::string& path, const 
   return made;
 }
 
-void TProductIdentity::WriteSetup(const std::string& outputPath, std::vector<uint8_t> bytes, TWorkFolder& work) const {
-  if (epoch_) SetTimeDateStamp(bytes, *epoch_);
-  Finish(outputPath, bytes, work, "the setup program");
+void TProductIdentity::StampSetup(std::vector<uint8_t>& stub) const {
+  if (epoch_) SetTimeDateStamp(stub, *epoch_);
+}
+
+void TProductIdentity::SignSetup(const std::string& outputPath, TWorkFolder& work) const {
+  if (!sign_) return;
+  const std::string ready = outputPath + ".signed.tmp";
   std::error_code ec;
+  try {
+    sign_->Sign(outputPath, ready, work.File("sign.log"));
+  } catch (const std::runtime_error& e) {
+    fs::remove(outputPath, ec);
+    throw SetupFailure{outputPath, std::string("signing the setup program: ") + e.what()};
+  }
+  fs::rename(ready, outputPath, ec);
+  if (ec) {
+    fs::remove(ready, ec);
+    fs::remove(outputPath, ec);
+    throw SetupFailure{outputPath, "cannot write the signed setup program: " + ec.message()};
+  }
   fs::permissions(outputPath, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
                   fs::perm_options::add, ec);
 }

@@ -51,8 +51,13 @@ class TProductIdentity {
   // signed, made in work and given path's time: returns the new file's path.
   std::string PrepareUninstaller(const std::string& path, const std::string& installedName, TWorkFolder& work) const;
 
-  // Stamps the finished setup, signs it when asked and puts it at outputPath.
-  void WriteSetup(const std::string& outputPath, std::vector<uint8_t> bytes, TWorkFolder& work) const;
+  // Sets the setup stub's time stamp from SOURCE_DATE_EPOCH, when it is set, before the setup is
+  // written from it.
+  void StampSetup(std::vector<uint8_t>& stub) const;
+
+  // Signs the setup program written at outputPath, when asked, through a temporary renamed over
+  // it; a failing signer leaves no setup program behind.
+  void SignSetup(const std::string& outputPath, TWorkFolder& work) const;
 
   const std::optional<uint32_t>& Epoch() const { return epoch_; }
 

@@ -43,6 +43,8 @@ struct Options {
   std::string manifestLicense;   // manifest --license
   std::string manifestDescription;  // manifest --description
   bool x86 = false;              // setup --x86
+  std::string payloadPlace = "auto";  // setup --payload: auto, inside or outside
+  int64_t sliceSize = 0;              // setup --slice-size (0: slices only past 4 GB)
   int64_t dictionary = 0;        // --dictionary (LZM; 0: the default)
   std::string programPath;       // argv[0], to find the stubs beside wpak
   std::vector<std::string> operands;

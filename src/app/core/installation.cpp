@@ -115,7 +115,7 @@ bool TInstallation::Install(const std::string& dirName) {
   installedBytes_ = 0;
   for (int i = 0; i < archiveFiles_.Count(); ++i)
     if (const auto* info = dynamic_cast<const TCompressedFileInfo*>(archiveFiles_.Objects(i)))
-      installedBytes_ += info->ExpandedSize;
+      installedBytes_ = AddSizes(installedBytes_, info->ExpandedSize);
   DropKeptFiles();
 
   view_.ProcessMessages();

@@ -1,10 +1,12 @@
 // What is checked before anything is written: the payload against the hash stored with it,
 // and the room on the destination's drive. And which data files are the user's own.
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "app/core/install_log_lines.h"
 #include "app/core/installation.h"
+#include "app/core/payload_locator.h"
 #include "app/core/sha256.h"
 #include "shell/core/path_text.h"
 #include "compress/io/file_system.h"
@@ -23,7 +25,7 @@ constexpr size_t kLongestEarlierLog = 1024 * 1024;
 std::string SizeText(uint64_t bytes) {
   constexpr uint64_t kMb = 1024 * 1024;
   if (bytes < kMb) return std::to_string((bytes + 1023) / 1024) + " KB";
-  const uint64_t tenths = (bytes * 10 + kMb - 1) / kMb;
+  const uint64_t tenths = bytes / kMb * 10 + ((bytes % kMb) * 10 + kMb - 1) / kMb;  // no wrap near 2^64
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
 }
 
@@ -42,6 +44,7 @@ void TInstallation::CheckPayload(bool showDialog) {
   if (payloadChecked_) return;
   const std::optional<std::string> stored = system_.StoredPayloadHash();
   std::string digest;
+  std::string partFault;  // a slice missing, short or damaged, named for the user
   bool shown = false;
   try {
     std::unique_ptr<TStream> archive = system_.OpenArchive(Comp);
@@ -71,10 +74,13 @@ void TInstallation::CheckPayload(bool showDialog) {
       view_.SetProgress(0);
       view_.SetStatus(kCopyingFilesStatus);
     }
+  } catch (const EPayloadPartFault& fault) {
+    partFault = fault.what();
   } catch (const std::exception&) {
     digest.clear();
   }
   if (shown) view_.HideCopyDialog();
+  if (!partFault.empty()) throw ESetupDamaged(partFault);
   if (digest.empty() || !stored || !SameText(digest, *stored)) throw ESetupDamaged(kSetupDamagedText);
   payloadChecked_ = true;
 }
@@ -91,8 +97,12 @@ void TInstallation::CheckFreeSpace(const std::string& dirName) {
   for (int i = 0; i < names.Count(); ++i) {
     // The uninstaller goes to the Windows directory.
     if (SameText(ExtractFileName(names[i]), setup_.Uninstaller)) continue;
-    if (const auto* info = dynamic_cast<const TCompressedFileInfo*>(names.Objects(i)))
-      needed += (static_cast<uint64_t>(static_cast<uint32_t>(info->ExpandedSize)) + kCluster - 1) / kCluster * kCluster;
+    if (const auto* info = dynamic_cast<const TCompressedFileInfo*>(names.Objects(i))) {
+      // Whole clusters, in 64 bits that cannot wrap: a size below 2^63 rounds up below 2^64.
+      const uint64_t size = static_cast<uint64_t>(std::max<int64_t>(0, info->ExpandedSize));
+      const uint64_t clusters = size / kCluster * kCluster + (size % kCluster != 0 ? kCluster : 0);
+      needed = clusters > UINT64_MAX - needed ? UINT64_MAX : needed + clusters;
+    }
   }
   if (needed > *free)
     throw ENotEnoughSpace("There is not enough free space on the drive of " + dirName + ": the installation needs " +

@@ -4,12 +4,23 @@
 #include <cstring>
 
 #include "compress/exceptions.h"
+#include "compress/method/run_method.h"
 
 namespace wendrix {
 
 int32_t LoadInt32(const uint8_t* p) {
   return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                               static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+int64_t LoadInt64(const uint8_t* p) {
+  return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(LoadInt32(p))) |
+                              static_cast<uint64_t>(static_cast<uint32_t>(LoadInt32(p + 4))) << 32);
+}
+
+void StoreInt64(uint8_t* p, int64_t v) {
+  StoreInt32(p, static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))));
+  StoreInt32(p + 4, static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v) >> 32)));
 }
 
 int16_t LoadInt16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
@@ -60,15 +71,39 @@ void EncodeFileRecord(const TFileRecord& r, uint8_t record[kFileRecordSize]) {
   StoreInt16(record + kRecNameLength, r.NameLength);
   StoreInt32(record + kRecFileDate, r.FileDate);
   StoreInt16(record + kRecAttributes, r.Attributes);
-  StoreInt32(record + kRecExpandedSize, r.ExpandedSize);
-  StoreInt32(record + kRecCompressedSize, r.CompressedSize);
+  StoreInt32(record + kRecExpandedSize, r.Large ? -1 : static_cast<int32_t>(r.ExpandedSize));
+  StoreInt32(record + kRecCompressedSize, r.Large ? -1 : static_cast<int32_t>(r.CompressedSize));
   record[kRecMethod] = r.Method;
   StoreInt32(record + kRecChecksum, r.Checksum);
   StoreInt32(record + kRecLock, r.Lock);
 }
 
+void EncodeLargeSizes(const TFileRecord& r, uint8_t extra[kLargeRecordExtra]) {
+  StoreInt64(extra, r.ExpandedSize);
+  StoreInt64(extra + 8, r.CompressedSize);
+}
+
+void EncodeSegmentHeader(const TSegmentHeader& h, uint8_t header[kSegmentHeaderSize]) {
+  StoreInt32(header, h.ExpandedSize);
+  StoreInt32(header + 4, h.CompressedSize);
+  StoreInt32(header + 8, h.Checksum);
+  header[12] = h.Method;
+}
+
+TSegmentHeader DecodeSegmentHeader(const uint8_t header[kSegmentHeaderSize]) {
+  return {LoadInt32(header), LoadInt32(header + 4), LoadInt32(header + 8), header[12]};
+}
+
+int64_t HeaderTotal(const uint8_t header[kArchiveHeaderSize]) {
+  if (header[kHeaderArchiveTypeAt] != caLarge) return LoadInt32(header + kHeaderTotalSizeAt);
+  return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(LoadInt32(header + kHeaderTotalSizeAt))) |
+                              static_cast<uint64_t>(static_cast<uint32_t>(LoadInt32(header + kHeaderReservedAt))) << 32);
+}
+
 void CheckFileRecord(const TFileRecord& r) {
   if (r.CompressedSize < 0 || r.ExpandedSize < 0) throw ECorruptArchive(kMsgCorruptArchive);
+  // An LZM block holds its files whole: no large record belongs to one.
+  if (r.Large && r.Method == kMethodLzm) throw ECorruptArchive(kMsgCorruptArchive);
 }
 
 void BuildArchiveHeader(uint8_t header[kArchiveHeaderSize], const std::string& CompressID, uint8_t archiveType,
@@ -82,10 +117,18 @@ void BuildArchiveHeader(uint8_t header[kArchiveHeaderSize], const std::string& C
   StoreInt32(header + kHeaderArchiveLockAt, key > 0 ? kLockScrambled : kLockOpen);
 }
 
-bool ReadFileHeader(TStream& stream, uint8_t record[kFileRecordSize], std::string& name) {
+void BuildLargeArchiveHeader(uint8_t header[kArchiveHeaderSize], const std::string& CompressID, int64_t totalSize,
+                             int32_t key) {
+  BuildArchiveHeader(header, CompressID, caLarge, static_cast<int32_t>(static_cast<uint32_t>(totalSize)), key);
+  StoreInt32(header + kHeaderReservedAt, static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(totalSize) >> 32)));
+}
+
+namespace {
+
+// The name of nameLength bytes at the stream's position, grown only as far as the stream
+// delivers.
+bool ReadName(TStream& stream, int32_t nameLength, std::string& name) {
   name.clear();
-  if (stream.Read(record, kFileRecordSize) != kFileRecordSize) return false;
-  const int32_t nameLength = LoadInt16(record + kRecNameLength);
   if (nameLength < 0) return false;
   // Grow the name only as far as the stream delivers.
   while (static_cast<int32_t>(name.size()) < nameLength) {
@@ -97,6 +140,29 @@ bool ReadFileHeader(TStream& stream, uint8_t record[kFileRecordSize], std::strin
     if (got != want) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool ReadFileHeader(TStream& stream, uint8_t record[kFileRecordSize], std::string& name) {
+  name.clear();
+  if (stream.Read(record, kFileRecordSize) != kFileRecordSize) return false;
+  return ReadName(stream, LoadInt16(record + kRecNameLength), name);
+}
+
+bool ReadFileEntry(TStream& stream, bool largeForm, TFileRecord& r, std::string& name) {
+  name.clear();
+  uint8_t record[kFileRecordSize];
+  if (stream.Read(record, kFileRecordSize) != kFileRecordSize) return false;
+  r = DecodeFileRecord(record);
+  if (largeForm && r.ExpandedSize == -1 && r.CompressedSize == -1) {
+    uint8_t extra[kLargeRecordExtra];
+    if (stream.Read(extra, kLargeRecordExtra) != kLargeRecordExtra) return false;
+    r.Large = true;
+    r.ExpandedSize = LoadInt64(extra);
+    r.CompressedSize = LoadInt64(extra + 8);
+  }
+  return ReadName(stream, r.NameLength, name);
 }
 
 bool IsUnsafeStoredName(const std::string& name) {

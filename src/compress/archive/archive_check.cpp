@@ -10,13 +10,13 @@ TArchiveCheck CheckArchive(TArchiver& archiver, TStream& stream, const TFileChec
   std::string compressId;
   archiver.ReadArchiveHeader(&stream, header, compressId);
   TArchiveCheck result;
-  result.HeaderTotal = LoadInt32(header + kHeaderTotalSizeAt);
+  result.HeaderTotal = HeaderTotal(header);
+  const bool largeForm = header[kHeaderArchiveTypeAt] == caLarge;
 
-  uint8_t record[kFileRecordSize];
+  TFileRecord r;
   std::string name;
   TLzmBlockWalk blocks(stream, archiver.Key);
-  while (archiver.ReadFileHeader(&stream, record, name)) {
-    const TFileRecord r = DecodeFileRecord(record);
+  while (ReadFileEntry(stream, largeForm, r, name)) {
     if (result.ExpandedTotal >= result.HeaderTotal && r.ExpandedSize != 0) break;
     CheckFileRecord(r);
     const int64_t dataAt = stream.Position();
@@ -32,7 +32,9 @@ TArchiveCheck CheckArchive(TArchiver& archiver, TStream& stream, const TFileChec
       try {
         TNullStream nowhere;
         blocks.Meet(r, dataAt);
-        if (r.Method == kMethodLzm)
+        if (r.Large)
+          archiver.ExpandLargeFile(&nowhere, &stream, r, compressId);
+        else if (r.Method == kMethodLzm)
           archiver.ExpandBlockFile(&nowhere, blocks.Block(), r);
         else
           archiver.ExpandFile(&nowhere, &stream, r.CompressedSize, r.ExpandedSize, r.Checksum, r.Method, compressId,
@@ -44,8 +46,8 @@ TArchiveCheck CheckArchive(TArchiver& archiver, TStream& stream, const TFileChec
     ++result.Files;
     if (!error.empty()) ++result.Failed;
     report(name, r, error);
-    stream.SetPosition(dataAt + r.CompressedSize);
-    result.ExpandedTotal += r.ExpandedSize;
+    stream.SetPosition(AddSizes(dataAt, r.CompressedSize));
+    result.ExpandedTotal = AddSizes(result.ExpandedTotal, r.ExpandedSize);
   }
   return result;
 }

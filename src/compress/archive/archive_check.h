@@ -29,7 +29,7 @@ struct TArchiveCheck {
   int Files = 0;
   int Failed = 0;
   int64_t ExpandedTotal = 0;  // sum of the files' ExpandedSize
-  int32_t HeaderTotal = 0;    // what the header says they add up to
+  int64_t HeaderTotal = 0;    // what the header says they add up to
   // The walk ended before the header's total was reached: records are missing.
   bool EndsEarly() const { return ExpandedTotal < HeaderTotal; }
 };

@@ -82,7 +82,7 @@ class TPipeline {
       changed_.notify_all();
       if (!slot.codeInTurn) {
         try {
-          slot.coded = CodeDiskFile(files_[i].StoredName, files_[i].Path, method_, key_);
+          slot.coded = CodeDiskFile(files_[i].StoredName, files_[i].Path, method_, key_, files_[i].FileDate);
         } catch (...) {
           slot.error = std::current_exception();
         }
@@ -121,7 +121,7 @@ void AddDiskFiles(TArchiveWriter& writer, const std::vector<TDiskFileToAdd>& fil
   if (threads <= 1 || files.size() <= 1) {
     for (size_t i = 0; i < files.size(); ++i) {
       if (beforeFile) beforeFile(i);
-      const TFileRecord r = writer.AddDiskFile(files[i].StoredName, files[i].Path);
+      const TFileRecord r = writer.AddDiskFile(files[i].StoredName, files[i].Path, files[i].FileDate);
       if (afterFile) afterFile(i, r);
     }
     return;
@@ -132,7 +132,7 @@ void AddDiskFiles(TArchiveWriter& writer, const std::vector<TDiskFileToAdd>& fil
     TSlot slot = pipeline.Take(i);
     if (beforeFile) beforeFile(i);
     if (slot.error) std::rethrow_exception(slot.error);
-    const TFileRecord r = slot.codeInTurn ? writer.AddDiskFile(files[i].StoredName, files[i].Path)
+    const TFileRecord r = slot.codeInTurn ? writer.AddDiskFile(files[i].StoredName, files[i].Path, files[i].FileDate)
                                           : writer.AddCoded(files[i].StoredName, slot.coded);
     if (afterFile) afterFile(i, r);
   }

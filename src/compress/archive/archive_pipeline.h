@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ namespace wendrix {
 struct TDiskFileToAdd {
   std::string StoredName;
   std::string Path;
+  // The MS-DOS date to store instead of the file's own (a builder that fixes its dates).
+  std::optional<int32_t> FileDate;
 };
 
 // Memory for files coded ahead, per worker: the workers start a file only while the files coded

@@ -11,7 +11,7 @@
 namespace wendrix {
 namespace {
 
-constexpr int64_t kLargestSize = std::numeric_limits<int32_t>::max();
+constexpr int64_t kLargestSize = kLargestSmallSize;  // a file coded in one piece
 constexpr int64_t kLongestName = std::numeric_limits<int16_t>::max();
 
 // Codes sourceSize bytes from source into out at its position, stored when the method would
@@ -56,9 +56,39 @@ TCodedFile CodeOneFileBlock(const std::string& storedName, TStream& source, int3
 TFileFacts DiskFileFacts(const std::string& path) {
   TFileFacts facts;
   if (!ReadFileFacts(path, facts)) throw EFOpenError("Cannot open file " + path + ". " + LastSystemError());
-  if (facts.Size > kLargestSize) throw Exception("File too large for an archive: " + path);
   return facts;
 }
+
+// Percentages of one segment as percentages of the whole file, for a handler that sees one
+// file; a stop (-1) goes back to the coder. Restores the handler when it goes.
+class TSegmentProgress {
+ public:
+  TSegmentProgress(TShowProgressEvent& slot, int64_t fileSize) : slot_(slot), handler_(slot), fileSize_(fileSize) {
+    if (handler_) slot_ = [this](int32_t& percent) { Report(percent); };
+  }
+  ~TSegmentProgress() { slot_ = std::move(handler_); }
+  TSegmentProgress(const TSegmentProgress&) = delete;
+  TSegmentProgress& operator=(const TSegmentProgress&) = delete;
+  void Segment(int64_t doneBefore, int64_t size) {
+    doneBefore_ = doneBefore;
+    size_ = size;
+  }
+
+ private:
+  void Report(int32_t& percent) {
+    if (percent < 0 || percent > 100 || fileSize_ <= 0) return handler_(percent);
+    // In floating point: a size near 2^63 times 100 would wrap.
+    int32_t whole = static_cast<int32_t>(static_cast<double>(doneBefore_ + size_ * percent / 100) * 100.0 /
+                                         static_cast<double>(fileSize_));
+    const int32_t asked = whole;
+    handler_(whole);
+    if (whole != asked) percent = whole;
+  }
+  TShowProgressEvent& slot_;
+  TShowProgressEvent handler_;
+  int64_t fileSize_;
+  int64_t doneBefore_ = 0, size_ = 0;
+};
 
 }  // namespace
 
@@ -71,8 +101,11 @@ TArchiveWriter::TArchiveWriter(TArchiver& archiver, TStream& out, uint8_t method
   out_.Write(header, kArchiveHeaderSize);
 }
 
-TCodedFile CodeDiskFile(const std::string& storedName, const std::string& path, uint8_t method, int32_t key) {
-  const TFileFacts facts = DiskFileFacts(path);
+TCodedFile CodeDiskFile(const std::string& storedName, const std::string& path, uint8_t method, int32_t key,
+                        std::optional<int32_t> fileDate) {
+  TFileFacts facts = DiskFileFacts(path);
+  if (fileDate) facts.DosDateTime = *fileDate;
+  if (facts.Size > kLargestSize) throw Exception("File too large to code apart from the archive: " + path);
   TFileStream source(HostPath(path), TFileMode::fmOpenRead);
   if (method == kMethodLzm)
     return CodeOneFileBlock(storedName, source, static_cast<int32_t>(facts.Size), facts.DosDateTime, facts.Attributes,
@@ -91,11 +124,67 @@ TCodedFile CodeDiskFile(const std::string& storedName, const std::string& path, 
   return coded;
 }
 
-void TArchiveWriter::CheckRoomFor(const std::string& storedName, int32_t sourceSize) const {
+void TArchiveWriter::CheckRoomFor(const std::string& storedName, int64_t sourceSize) const {
   if (static_cast<int64_t>(storedName.size()) > kLongestName)
-    throw Exception("File name too long for an archive: " + storedName);
-  if (totalSize_ + sourceSize > kLargestSize)
-    throw Exception("Archive too large: more than " + std::to_string(kLargestSize) + " bytes expanded at " + storedName);
+    throw Exception("File name too long for an archive (at most " + std::to_string(kLongestName) +
+                    " bytes): " + storedName);
+  if (sourceSize > std::numeric_limits<int64_t>::max() - totalSize_)
+    throw Exception("Archive too large: more than " + std::to_string(std::numeric_limits<int64_t>::max()) +
+                    " bytes expanded at " + storedName);
+}
+
+TFileRecord TArchiveWriter::AddLargeFile(const std::string& storedName, TStream& source, int64_t sourceSize,
+                                         int32_t fileDate, int16_t attributes) {
+  CheckRoomFor(storedName, sourceSize);
+  if (method_ == kMethodLzm)
+    throw Exception("File too large for an LZM archive (at most " + std::to_string(kLargestSize) +
+                    " bytes a file; LH5 and NON take any size): " + storedName);
+  TFileRecord r;
+  r.NameLength = static_cast<int16_t>(storedName.size());
+  r.FileDate = fileDate;
+  r.Attributes = attributes;
+  r.Method = method_;
+  r.Lock = archiver_.Key != 0 ? kLockScrambled : kLockOpen;
+  r.Large = true;
+
+  const int64_t recordAt = out_.Position();
+  uint8_t record[kFileRecordSize + kLargeRecordExtra] = {};
+  out_.Write(record, sizeof record);  // filled in below, once sizes and checksum are known
+  out_.Write(storedName.data(), r.NameLength);
+  const int64_t dataAt = out_.Position();
+  uint32_t checksum = 0;
+  TSegmentProgress progress(archiver_.OnShowProgress, sourceSize);
+  for (int64_t done = 0; done < sourceSize;) {
+    const int64_t size = std::min(kLargeSegment, sourceSize - done);
+    progress.Segment(done, size);
+    const int64_t segmentAt = out_.Position();
+    uint8_t header[kSegmentHeaderSize] = {};
+    out_.Write(header, kSegmentHeaderSize);
+    TFileRecord segment;
+    CodeFileData(archiver_, out_, source, static_cast<int32_t>(size), method_, storedName, segment);
+    EncodeSegmentHeader({static_cast<int32_t>(size), static_cast<int32_t>(segment.CompressedSize), segment.Checksum,
+                         segment.Method},
+                        header);
+    const int64_t endAt = out_.Position();
+    out_.SetPosition(segmentAt);
+    out_.Write(header, kSegmentHeaderSize);
+    out_.SetPosition(endAt);
+    checksum += static_cast<uint32_t>(segment.Checksum);
+    done += size;
+  }
+  r.ExpandedSize = sourceSize;
+  r.CompressedSize = out_.Position() - dataAt;
+  r.Checksum = static_cast<int32_t>(checksum);
+
+  const int64_t endAt = out_.Position();
+  EncodeFileRecord(r, record);
+  EncodeLargeSizes(r, record + kFileRecordSize);
+  out_.SetPosition(recordAt);
+  out_.Write(record, sizeof record);
+  out_.SetPosition(endAt);
+  totalSize_ += sourceSize;
+  large_ = true;
+  return r;
 }
 
 TFileRecord TArchiveWriter::AddFile(const std::string& storedName, TStream& source, int32_t sourceSize,
@@ -137,16 +226,24 @@ TFileRecord TArchiveWriter::AddCoded(const std::string& storedName, const TCoded
   return coded.Record;
 }
 
-TFileRecord TArchiveWriter::AddDiskFile(const std::string& storedName, const std::string& path) {
-  const TFileFacts facts = DiskFileFacts(path);
+TFileRecord TArchiveWriter::AddDiskFile(const std::string& storedName, const std::string& path,
+                                        std::optional<int32_t> fileDate) {
+  TFileFacts facts = DiskFileFacts(path);
+  if (fileDate) facts.DosDateTime = *fileDate;
   TFileStream source(HostPath(path), TFileMode::fmOpenRead);
+  if (facts.Size > kLargestSize)
+    return AddLargeFile(storedName, source, facts.Size, facts.DosDateTime, facts.Attributes);
   return AddFile(storedName, source, static_cast<int32_t>(facts.Size), facts.DosDateTime, facts.Attributes);
 }
 
 void TArchiveWriter::Finish() {
   const int64_t endAt = out_.Position();
   uint8_t header[kArchiveHeaderSize];
-  archiver_.BuildArchiveHeader(header, kMethodIds[method_], caMulti, static_cast<int32_t>(totalSize_));
+  // Within 32-bit sizes the header is today's; past them, the large form's.
+  if (large_ || totalSize_ > kLargestSize)
+    BuildLargeArchiveHeader(header, kMethodIds[method_], totalSize_, archiver_.Key);
+  else
+    archiver_.BuildArchiveHeader(header, kMethodIds[method_], caMulti, static_cast<int32_t>(totalSize_));
   out_.SetPosition(headerAt_);
   out_.Write(header, kArchiveHeaderSize);
   out_.SetPosition(endAt);

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,8 @@ struct TCodedFile {
 
 // Codes a file from disk as AddDiskFile would, into memory, with a coding state of its own and
 // the given key; safe to run on any thread. Raises what AddDiskFile raises for the file itself.
-TCodedFile CodeDiskFile(const std::string& storedName, const std::string& path, uint8_t method, int32_t key);
+TCodedFile CodeDiskFile(const std::string& storedName, const std::string& path, uint8_t method, int32_t key,
+                        std::optional<int32_t> fileDate = {});
 
 class TArchiveWriter {
  public:
@@ -35,13 +37,22 @@ class TArchiveWriter {
   TArchiveWriter(TArchiver& archiver, TStream& out, uint8_t method);
 
   // Adds sourceSize bytes from the source's position under storedName (backslashes between
-  // directory names). Raises Exception for a name longer than a record can say, a source
-  // that ends early, or an archive whose expanded total would pass 2,147,483,647 bytes; the
-  // method's own errors other than EUnableToCompress pass through.
+  // directory names). Raises Exception for a name longer than a record can say (32,767
+  // bytes), a source that ends early, or an archive whose expanded total would pass 2^63 - 1
+  // bytes; the method's own errors other than EUnableToCompress pass through. An archive
+  // whose total passes 2,147,483,647 bytes is finished in the large form (archive.h).
   TFileRecord AddFile(const std::string& storedName, TStream& source, int32_t sourceSize, int32_t fileDate,
                       int16_t attributes);
-  // Adds a file from disk with its last-write time and attributes.
-  TFileRecord AddDiskFile(const std::string& storedName, const std::string& path);
+  // Adds a file of more than 2,147,483,647 bytes as a large record, in segments of 1 GB coded
+  // one after the other (memory does not grow with the file); the archive is then finished in
+  // the large form. Raises what AddFile raises, and Exception for an LZM archive (its solid
+  // blocks take files up to 2,147,483,647 bytes).
+  TFileRecord AddLargeFile(const std::string& storedName, TStream& source, int64_t sourceSize, int32_t fileDate,
+                           int16_t attributes);
+  // Adds a file from disk with its last-write time and attributes (a large record past
+  // 2,147,483,647 bytes).
+  // fileDate, when given, is stored instead of the file's own date.
+  TFileRecord AddDiskFile(const std::string& storedName, const std::string& path, std::optional<int32_t> fileDate = {});
 
   // Puts out a file coded by CodeDiskFile: the same bytes and record as AddDiskFile gives, and
   // the same progress calls, replayed to the archiver's OnShowProgress (a handler that asks to
@@ -62,13 +73,14 @@ class TArchiveWriter {
   uint32_t Dictionary() const { return dictionary_; }
 
  private:
-  void CheckRoomFor(const std::string& storedName, int32_t sourceSize) const;
+  void CheckRoomFor(const std::string& storedName, int64_t sourceSize) const;
 
   TArchiver& archiver_;
   TStream& out_;
   uint8_t method_;
   int64_t headerAt_;
   int64_t totalSize_ = 0;
+  bool large_ = false;  // a large record was written
   int64_t blockBytes_ = kLzmDefaultBlock;
   uint32_t dictionary_ = kLzmDefaultBlock;
 };

@@ -2,6 +2,7 @@
 // The two archive walks (listing, expansion) are in archiver_walk.cpp.
 #include "compress/archive/archiver.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -42,7 +43,8 @@ void TArchiver::ReadArchiveHeader(TStream* stream, uint8_t header[kArchiveHeader
   }
   stream->Read(header, kArchiveHeaderSize);
   if (std::memcmp(header, kArchiveSignature, sizeof kArchiveSignature) != 0) throw EInvalidHeader(kMsgInvalidHeader);
-  if (header[kHeaderArchiveTypeAt] != caMulti) throw EInvalidHeaderArchiveType(kMsgInvalidHeaderArchiveType);
+  if (header[kHeaderArchiveTypeAt] != caMulti && header[kHeaderArchiveTypeAt] != caLarge)
+    throw EInvalidHeaderArchiveType(kMsgInvalidHeaderArchiveType);
   CompressID.assign(reinterpret_cast<const char*>(header + kHeaderCompressIdAt), kCompressIdLength);
   RecognizeMethod(CompressID);
 }
@@ -92,6 +94,45 @@ void TArchiver::ExpandFile(TStream* target, TStream* source, int32_t Sourcesize,
     throw EInvalidKey(kMsgInvalidKey);
 }
 
+void TArchiver::ExpandLargeFile(TStream* target, TStream* source, const TFileRecord& r, const std::string& CompressID) {
+  if (r.Lock > 0 && Key == 0) throw EInvalidKey(kMsgInvalidKey);
+  // Progress runs over the whole file, not each segment: the handler sees one file.
+  const TShowProgressEvent handler = OnShowProgress;
+  int64_t expanded = 0, consumed = 0;
+  int64_t segmentSize = 0;
+  struct TRestore {
+    TShowProgressEvent& slot;
+    TShowProgressEvent saved;
+    ~TRestore() { slot = std::move(saved); }
+  } restore{OnShowProgress, handler};
+  if (handler)
+    OnShowProgress = [&](int32_t& percent) {
+      if (percent < 0 || percent > 100 || r.ExpandedSize <= 0) return handler(percent);
+      // In floating point: a size near 2^63 times 100 would wrap.
+      int32_t whole = static_cast<int32_t>(static_cast<double>(expanded + segmentSize * percent / 100) * 100.0 /
+                                           static_cast<double>(r.ExpandedSize));
+      const int32_t asked = whole;
+      handler(whole);
+      if (whole != asked) percent = whole;  // a stop (-1) reaches the coder
+    };
+  while (expanded < r.ExpandedSize) {
+    uint8_t bytes[kSegmentHeaderSize];
+    if (r.CompressedSize - consumed < kSegmentHeaderSize) throw ECorruptArchive(kMsgCorruptArchive);
+    source->ReadBuffer(bytes, kSegmentHeaderSize);
+    consumed += kSegmentHeaderSize;
+    const TSegmentHeader h = DecodeSegmentHeader(bytes);
+    if (h.ExpandedSize <= 0 || h.CompressedSize < 0 || h.ExpandedSize > r.ExpandedSize - expanded ||
+        h.CompressedSize > r.CompressedSize - consumed || h.Method == kMethodLzm || h.Method == kMethodCustom ||
+        h.Method >= kMethodCount)
+      throw ECorruptArchive(kMsgCorruptArchive);
+    segmentSize = h.ExpandedSize;
+    ExpandFile(target, source, h.CompressedSize, h.ExpandedSize, h.Checksum, h.Method, CompressID, r.Lock);
+    expanded += h.ExpandedSize;
+    consumed += h.CompressedSize;
+  }
+  if (consumed != r.CompressedSize) throw ECorruptArchive(kMsgCorruptArchive);
+}
+
 void TArchiver::ExpandBlockFile(TStream* target, TLzmBlockReader* block, const TFileRecord& r) {
   if (r.Lock > 0 && Key == 0) throw EInvalidKey(kMsgInvalidKey);
   if (!block) throw ECorruptArchive(kMsgCorruptArchive);
@@ -127,6 +168,13 @@ int32_t TArchiver::SpaceForFile(const std::string& path) {
   const float freeBytes = FreeBytesForPath(path);
   if (freeBytes >= static_cast<float>(kUnlimitedSpace)) return kUnlimitedSpace;
   return SpaceFromFreeBytes(freeBytes, ExistingFileSize(path));
+}
+
+bool TArchiver::RoomForFile(const std::string& path, int64_t size) {
+  if (size <= kUnlimitedSpace) return SpaceForFile(path) >= size;
+  if (!CheckSpaceBeforeExpand) return true;
+  const double freeBytes = std::max(0.0f, FreeBytesForPath(path));
+  return freeBytes + static_cast<double>(std::max<int64_t>(0, ExistingFileSize(path))) >= static_cast<double>(size);
 }
 
 float TArchiver::DiskFreeBytes(uint8_t drive) { return DriveFreeBytes(drive); }

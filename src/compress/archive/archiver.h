@@ -95,6 +95,7 @@ class TArchiver {
   std::unique_ptr<TStream> OpenArchiveFile(const std::string& path);
 
   // Appends one entry per archived file to list: the stored name with a TCompressedFileInfo.
+  // Archives of type 1 and of the large form (archive.h) are read alike.
   // With fewer than 46 bytes left it adds nothing and reads nothing. Raises on a bad header
   // and ECorruptArchive on a record with negative sizes; a truncated record ends the list.
   void ListArchiveFiles(TStream* stream, TStringList* list);
@@ -112,6 +113,11 @@ class TArchiver {
   // method raises.
   void ExpandFile(TStream* target, TStream* source, int32_t Sourcesize, int32_t Destsize, int32_t storedChecksum,
                   uint8_t method, const std::string& CompressID, int32_t lock);
+
+  // Expands a large record's segments from the source's position into target, each checked
+  // as ExpandFile checks a file, with one progress over the whole file. Raises ECorruptArchive
+  // for segments that do not fill the record exactly, and what ExpandFile raises.
+  void ExpandLargeFile(TStream* target, TStream* source, const TFileRecord& r, const std::string& CompressID);
 
   // Expands the next file of an LZM block (block may be null for a locked block opened
   // without a key) into target, with OnShowProgress, and checks its checksum and lock as
@@ -136,6 +142,9 @@ class TArchiver {
   // Bytes available for writing the file at path (its own size counts when it will be
   // replaced); kUnlimitedSpace when CheckSpaceBeforeExpand is false or space is plenty.
   int32_t SpaceForFile(const std::string& path);
+  // Whether a file of size bytes fits at path (SpaceForFile, in 64 bits for a file larger
+  // than kUnlimitedSpace); true when CheckSpaceBeforeExpand is false.
+  bool RoomForFile(const std::string& path, int64_t size);
   // Free bytes of a drive (0 = current, 1 = A, ...), or -1 when the query fails.
   float DiskFreeBytes(uint8_t drive);
   // Creates the directory and its missing parents; raises EInOutError when one fails.

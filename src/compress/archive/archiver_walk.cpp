@@ -16,41 +16,44 @@ namespace {
 // Visits the records the walk would meet, read ahead from the stream's position (kept), as far
 // as they look sound: visit(record, name, where its data starts). The walk checks each again.
 template <typename Visit>
-void ScanRecords(TStream& stream, int32_t totalSize, Visit visit) {
+void ScanRecords(TStream& stream, bool largeForm, int64_t totalSize, Visit visit) {
   const int64_t keep = stream.Position();
-  uint8_t record[kFileRecordSize];
+  TFileRecord r;
   std::string name;
   int64_t total = 0;
-  while (ReadFileHeader(stream, record, name)) {
-    const TFileRecord r = DecodeFileRecord(record);
-    if ((total >= totalSize && r.ExpandedSize != 0) || r.CompressedSize < 0 || r.ExpandedSize < 0) break;
+  while (ReadFileEntry(stream, largeForm, r, name)) {
+    if ((total >= totalSize && r.ExpandedSize != 0) || r.CompressedSize < 0 || r.ExpandedSize < 0 ||
+        (r.Large && r.Method == kMethodLzm))
+      break;
     visit(r, name, stream.Position());
-    total += r.ExpandedSize;
-    stream.Seek(r.CompressedSize, TSeekOrigin::soCurrent);
+    total = AddSizes(total, r.ExpandedSize);
+    stream.SetPosition(AddSizes(stream.Position(), r.CompressedSize));
   }
   stream.SetPosition(keep);
 }
 
-// Where the walk will find each file's data: the records it would expand.
-std::vector<TAheadFile> ScanFiles(TStream& stream, const TStringList* list, int32_t totalSize) {
+// Where the walk will find each file's data: the records it would expand (a large record's
+// segments the walk expands itself).
+std::vector<TAheadFile> ScanFiles(TStream& stream, const TStringList* list, bool largeForm, int64_t totalSize) {
   std::vector<TAheadFile> files;
-  ScanRecords(stream, totalSize, [&](const TFileRecord& r, const std::string& name, int64_t dataAt) {
-    if (!list || TArchiver::NameInList(*list, name)) files.push_back({dataAt, r});
+  ScanRecords(stream, largeForm, totalSize, [&](const TFileRecord& r, const std::string& name, int64_t dataAt) {
+    if (!r.Large && (!list || TArchiver::NameInList(*list, name))) files.push_back({dataAt, r});
   });
   return files;
 }
 
 // The LZM blocks that hold a file the walk would expand; blocks locked without a key are left
 // out, as the walk opens none.
-std::vector<TAheadBlock> ScanBlocks(TStream& stream, const TStringList* list, int32_t totalSize, int32_t key) {
+std::vector<TAheadBlock> ScanBlocks(TStream& stream, const TStringList* list, bool largeForm, int64_t totalSize,
+                                    int32_t key) {
   std::vector<TAheadBlock> blocks;
   TAheadBlock block;
   bool inBlock = false, added = false;
-  ScanRecords(stream, totalSize, [&](const TFileRecord& r, const std::string& name, int64_t dataAt) {
+  ScanRecords(stream, largeForm, totalSize, [&](const TFileRecord& r, const std::string& name, int64_t dataAt) {
     if (r.Method != kMethodLzm) {
       inBlock = false;
     } else if (r.CompressedSize > 0) {
-      block = {dataAt, r.CompressedSize, r.Lock};
+      block = {dataAt, static_cast<int32_t>(r.CompressedSize), r.Lock};  // an LZM record: 32 bits
       inBlock = !(r.Lock > 0 && key == 0);
       added = false;
     }
@@ -69,10 +72,10 @@ void TArchiver::ListArchiveFiles(TStream* stream, TStringList* list) {
   uint8_t header[kArchiveHeaderSize];
   std::string compressId;
   ReadArchiveHeader(stream, header, compressId);
-  uint8_t record[kFileRecordSize];
+  const bool largeForm = header[kHeaderArchiveTypeAt] == caLarge;
+  TFileRecord r;
   std::string name;
-  while (ReadFileHeader(stream, record, name)) {
-    const TFileRecord r = DecodeFileRecord(record);
+  while (ReadFileEntry(*stream, largeForm, r, name)) {
     CheckFileRecord(r);
     auto info = std::make_shared<TCompressedFileInfo>();
     info->FileDate = r.FileDate;
@@ -81,10 +84,10 @@ void TArchiver::ListArchiveFiles(TStream* stream, TStringList* list) {
     info->CompressedSize = r.CompressedSize;
     info->Method = r.Method;
     info->Checksum = r.Checksum;
-    info->RecordOffset = static_cast<int32_t>(stream->Position() - kFileRecordSize - r.NameLength);
+    info->RecordOffset = stream->Position() - kFileRecordSize - (r.Large ? kLargeRecordExtra : 0) - r.NameLength;
     info->Locked = r.Lock > 0;
     list->Add(name, std::move(info));
-    stream->Seek(r.CompressedSize, TSeekOrigin::soCurrent);
+    stream->SetPosition(AddSizes(stream->Position(), r.CompressedSize));
   }
 }
 
@@ -97,21 +100,21 @@ void TArchiver::ExpandArchive(TStream* archive, TStringList* list) {
   uint8_t header[kArchiveHeaderSize];
   std::string compressId;
   ReadArchiveHeader(stream, header, compressId);
-  const int32_t totalSize = LoadInt32(header + kHeaderTotalSizeAt);
-  int64_t total = 0;  // wide: damaged sizes must not overflow it
+  const bool largeForm = header[kHeaderArchiveTypeAt] == caLarge;
+  const int64_t totalSize = HeaderTotal(header);
+  int64_t total = 0;  // damaged sizes must not overflow it: each is below 2^63 and checked
 
-  uint8_t record[kFileRecordSize];
+  TFileRecord r;
   std::string name;
   std::unique_ptr<TLzmBlockAhead> blocksAhead;
   if (ExpandBlocksAhead && compressId == kMethodIds[kMethodLzm])
-    blocksAhead = std::make_unique<TLzmBlockAhead>(buffered, ScanBlocks(buffered, list, totalSize, Key), Key);
+    blocksAhead = std::make_unique<TLzmBlockAhead>(buffered, ScanBlocks(buffered, list, largeForm, totalSize, Key), Key);
   TLzmBlockWalk blocks(*stream, Key, blocksAhead.get());
   std::unique_ptr<TExpandAhead> ahead;
   if (ExpandThreads > 1)
-    ahead = std::make_unique<TExpandAhead>(buffered, ScanFiles(buffered, list, totalSize), compressId, Key, ExpandThreads,
+    ahead = std::make_unique<TExpandAhead>(buffered, ScanFiles(buffered, list, largeForm, totalSize), compressId, Key, ExpandThreads,
                                            ExpandAheadBytes > 0 ? ExpandAheadBytes : ExpandThreads * kExpandAheadBytesPerThread);
-  while (ReadFileHeader(stream, record, name)) {
-    const TFileRecord r = DecodeFileRecord(record);
+  while (ReadFileEntry(*stream, largeForm, r, name)) {
     // The archive's total is reached: what follows is no file of it. An empty file adds
     // nothing to the total, so it still belongs to the archive when the total is reached.
     if (total >= totalSize && r.ExpandedSize != 0) break;
@@ -119,8 +122,8 @@ void TArchiver::ExpandArchive(TStream* archive, TStringList* list) {
     blocks.Meet(r, stream->Position());
     if (list && !NameInList(*list, name)) {
       blocks.Skip(r);
-      stream->Seek(r.CompressedSize, TSeekOrigin::soCurrent);
-      total += r.ExpandedSize;
+      stream->SetPosition(AddSizes(stream->Position(), r.CompressedSize));
+      total = AddSizes(total, r.ExpandedSize);
       continue;
     }
 
@@ -134,12 +137,12 @@ void TArchiver::ExpandArchive(TStream* archive, TStringList* list) {
     if (OnCheckFile) OnCheckFile(path, TCProcessMode::Expand);
     if (path.empty()) {
       blocks.Skip(r);
-      stream->Seek(r.CompressedSize, TSeekOrigin::soCurrent);
+      stream->SetPosition(AddSizes(stream->Position(), r.CompressedSize));
       continue;
     }
     if (path == "*") break;
 
-    if (SpaceForFile(path) < r.ExpandedSize) throw EInsufficientDiskSpace(kMsgInsufficientDiskSpace + path);
+    if (!RoomForFile(path, r.ExpandedSize)) throw EInsufficientDiskSpace(kMsgInsufficientDiskSpace + path);
     if (MakeDirectories) CreateDirectoryPath(DirectoryPart(path));
 
     std::unique_ptr<TFileStream> target;
@@ -148,7 +151,7 @@ void TArchiver::ExpandArchive(TStream* archive, TStringList* list) {
     } catch (const EFCreateError&) {
       if (ExceptionOnFileError) throw;
       blocks.Skip(r);
-      stream->Seek(r.CompressedSize, TSeekOrigin::soCurrent);
+      stream->SetPosition(AddSizes(stream->Position(), r.CompressedSize));
       continue;
     }
     try {
@@ -161,9 +164,11 @@ void TArchiver::ExpandArchive(TStream* archive, TStringList* list) {
           if (OnShowProgress) OnShowProgress(percent);
         if (!piece.Bytes.empty()) target->Write(piece.Bytes.data(), static_cast<int32_t>(piece.Bytes.size()));
       };
-      if (r.Method == kMethodLzm) {
+      if (r.Large) {
+        ExpandLargeFile(target.get(), stream, r, compressId);
+      } else if (r.Method == kMethodLzm) {
         ExpandBlockFile(target.get(), blocks.Block(), r);
-        stream->SetPosition(dataAt + r.CompressedSize);  // the block's data is read apart from the walk
+        stream->SetPosition(AddSizes(dataAt, r.CompressedSize));  // the block's data is read apart from the walk
       } else if (ahead && ahead->Take(dataAt, r, write, error)) {
         if (error) std::rethrow_exception(error);
       } else {
@@ -188,7 +193,7 @@ void TArchiver::ExpandArchive(TStream* archive, TStringList* list) {
     written.push_back(path);
     target.reset();
     ApplyFileAttributes(path, r.Attributes);
-    total += r.ExpandedSize;
+    total = AddSizes(total, r.ExpandedSize);
   }
 
   if (list) {

@@ -36,7 +36,9 @@ uint32_t SumOf(const std::vector<uint8_t>& bytes) {
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path, TFileFacts& facts) {
   if (!ReadFileFacts(path, facts)) throw EFOpenError("Cannot open file " + path + ". " + LastSystemError());
-  if (facts.Size > 0x7FFFFFFF) throw Exception("File too large for an archive: " + path);
+  if (facts.Size > 0x7FFFFFFF)
+    throw Exception("File too large for an LZM archive (at most 2147483647 bytes a file; LH5 and NON take any size): " +
+                    path);
   TFileStream source(HostPath(path), TFileMode::fmOpenRead);
   std::vector<uint8_t> bytes(static_cast<size_t>(facts.Size));
   if (!bytes.empty() && source.Read(bytes.data(), static_cast<int32_t>(bytes.size())) != static_cast<int32_t>(bytes.size()))
@@ -177,7 +179,7 @@ class TBlockPipeline {
       TSolidFile f;
       f.StoredName = files_[i].StoredName;
       f.Bytes = ReadWholeFile(files_[i].Path, facts);
-      f.FileDate = facts.DosDateTime;
+      f.FileDate = files_[i].FileDate.value_or(facts.DosDateTime);
       f.Attributes = facts.Attributes;
       block.push_back(std::move(f));
     }
