@@ -91,6 +91,8 @@ void TInstallation::CheckFreeSpace(const std::string& dirName) {
   for (int i = 0; i < names.Count(); ++i) {
     // The uninstaller goes to the Windows directory.
     if (SameText(ExtractFileName(names[i]), setup_.Uninstaller)) continue;
+    // A file the product's [Files] places elsewhere may go to another drive.
+    if (!BelowDestination(names[i])) continue;
     if (const auto* info = dynamic_cast<const TCompressedFileInfo*>(names.Objects(i)))
       needed += (static_cast<uint64_t>(static_cast<uint32_t>(info->ExpandedSize)) + kCluster - 1) / kCluster * kCluster;
   }
