@@ -88,6 +88,7 @@ assert installer["InstallerType"] == "exe" and installer["Scope"] == "machine"
 assert installer["InstallerSwitches"] == {"Silent": "/S", "SilentWithProgress": "/S",
                                           "InstallLocation": "/D=<INSTALLPATH>"}, installer["InstallerSwitches"]
 assert installer["ProductCode"] == "Zorbit" and installer["UpgradeBehavior"] == "install"
+assert "FileExtensions" not in installer, installer["FileExtensions"]  # no [FileTypes]
 assert installer["AppsAndFeaturesEntries"] == [{"DisplayName": "Zorbit", "Publisher": "Zorbit Works",
                                                 "DisplayVersion": "1.1", "ProductCode": "Zorbit"}]
 codes = {c["InstallerReturnCode"]: c["ReturnResponse"] for c in installer["ExpectedReturnCodes"]}
@@ -136,6 +137,20 @@ assert installer["Scope"] == "user", installer["Scope"]
 scopes = [(e["Scope"], e["InstallerSwitches"]["Custom"]) for e in installer["Installers"]]
 assert scopes == [("user", "/CURRENTUSER"), ("machine", "/ALLUSERS")], scopes
 print("ok: a setup for one user names its scope first")
+PY
+# The file types the setup registers: winget's FileExtensions, lower case, without the dot.
+{ cat "$WORK/zorbit.ini"; printf '[FileTypes]\n%s\n%s\n' \
+  'Extension: .ZRB; ProgId: ZorbitWorks.Zorbit.Document; Command: """{app}\zorbit.exe"" ""%1"""' \
+  'Extension: .zrb-tpl; ProgId: ZorbitWorks.Zorbit.Template; Command: """{app}\zorbit.exe"" /new ""%1"""'; } >"$WORK/types.ini"
+expect_status 0 "a setup with file types" -- "$WPAK" setup -c "$WORK/types.ini" -o "$WORK/types.exe" \
+  --stub "$STUB" --uninstaller "$STUB" "$WORK/product"
+expect_status 0 "manifest with file types" -- "$WPAK" manifest "$WORK/types.exe" --url https://dl.example/z.exe \
+  -o "$WORK/m4" --license MIT
+python3 - "$WORK/m4/ZorbitWorks.Zorbit.installer.yaml" <<'PY' || failures=$((failures + 1))
+import sys, yaml
+installer = yaml.safe_load(open(sys.argv[1], encoding="utf-8"))
+assert installer["FileExtensions"] == ["zrb", "zrb-tpl"], installer.get("FileExtensions")
+print("ok: the file types are listed as FileExtensions")
 PY
 expect_status 2 "manifest without -o" -- "$WPAK" manifest "$WORK/Zorbit-Setup.exe" --url https://x/y
 

@@ -4,7 +4,7 @@
 # folder, checks the headers with objdump, signs and verifies the result with osslsigncode, and
 # meets bad configurations, foreign and damaged stubs, and bad command lines.
 # Usage: wpak_setup_test.sh WPAK WORKDIR CASE STUB
-#   CASE: build | refused
+#   CASE: build | refused | sections
 set -uo pipefail
 export LC_ALL=C
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=86"
@@ -245,6 +245,74 @@ PY
   expect_status 2 "no folder" -- "$WPAK" setup -c "$WORK/acme.ini" -o "$WORK/out.exe" --stub "$STUB"
   expect_status 2 "an unknown method" -- "$WPAK" setup -m XYZ -c "$WORK/acme.ini" -o "$WORK/out.exe" "$WORK/product"
   expect_status 2 "--x86 on create" -- "$WPAK" create --x86 "$WORK/a.wpk" "$WORK/product"
+  ;;
+sections)
+  # The sections after [Setup]: [Files] resolved against the product's files, every section
+  # carried in the setup's configuration, bad entries refused with the file and the line.
+  mkdir -p "$WORK/product/defaults" "$WORK/product/docs/en/deep"
+  head -c 3000 /dev/urandom >"$WORK/product/zorbit.exe"
+  echo '{}' >"$WORK/product/defaults/settings.json"
+  echo manual >"$WORK/product/docs/manual.pdf"
+  echo guide >"$WORK/product/docs/en/guide.pdf"
+  echo faq >"$WORK/product/docs/en/deep/faq.pdf"
+  echo notes >"$WORK/product/docs/notes.txt"
+  cat >"$WORK/zorbit.ini" <<'INI'
+[Setup]
+ProgramName=Zorbit
+ExeName=zorbit.exe
+
+[Tasks]
+Name: desktopicon; Description: "Create a desktop shortcut"; Flags: unchecked
+[Files]
+Source: "defaults\settings.json"; DestDir: "{userappdata}\Zorbit"; Flags: onlyifdoesntexist
+Source: docs/*.PDF; DestDir: {userdocs}\Zorbit; Flags: recursesubdirs; Tasks: desktopicon
+[Icons]
+Name: "{autodesktop}\Zorbit"; Filename: "{app}\zorbit.exe"; Tasks: desktopicon
+[Registry]
+Root: HKA; Subkey: "Software\Zorbit Works\Zorbit"; ValueType: string; ValueName: "Path"; ValueData: "{app}"; Flags: uninsdeletekey
+[FileTypes]
+Extension: .zrb; ProgId: ZorbitWorks.Zorbit.Document; Description: "Zorbit document"; Command: """{app}\zorbit.exe"" ""%1"""
+[Environment]
+Name: Path; Append: "{app}\bin"
+INI
+  build() { "$WPAK" setup -c "$1" -o "$WORK/out.exe" --stub "$STUB" --uninstaller "$STUB" "$WORK/product"; }
+  expect_status 0 "a setup with every section" -- build "$WORK/zorbit.ini"
+  expect_status 0 "list --config" -- "$WPAK" list --config "$WORK/out.exe"
+  tr -d '\r' <"$WORK/cmd.out" >"$WORK/carried.ini"
+  for line in '[Tasks]' 'Name: desktopicon; Description: "Create a desktop shortcut"; Flags: unchecked' '[Files]' \
+    'Source: defaults\settings.json; DestDir: {userappdata}\Zorbit; Flags: onlyifdoesntexist' \
+    'Source: docs\manual.pdf; DestDir: {userdocs}\Zorbit; Tasks: desktopicon' \
+    'Source: docs\en\guide.pdf; DestDir: {userdocs}\Zorbit\en; Tasks: desktopicon' \
+    'Source: docs\en\deep\faq.pdf; DestDir: {userdocs}\Zorbit\en\deep; Tasks: desktopicon' \
+    'Name: {autodesktop}\Zorbit; Filename: {app}\zorbit.exe; Tasks: desktopicon' \
+    'Root: HKA; Subkey: "Software\Zorbit Works\Zorbit"; ValueType: string; ValueName: Path; ValueData: {app}; Flags: uninsdeletekey' \
+    'Extension: .zrb; ProgId: ZorbitWorks.Zorbit.Document; Description: "Zorbit document"; Command: """{app}\zorbit.exe"" ""%1"""' \
+    'Name: Path; Append: {app}\bin'; do
+    grep -qxF -- "$line" "$WORK/carried.ini" && ok "carried: $line" || fail "not carried: $line ($(cat "$WORK/carried.ini"))"
+  done
+  [ "$(grep -c '^Source: ' "$WORK/carried.ini")" -eq 4 ] && ok "one [Files] entry per matched file" ||
+    fail "[Files] entries: $(grep '^Source: ' "$WORK/carried.ini")"
+  ! grep -q 'notes.txt\|recursesubdirs\|\*' "$WORK/carried.ini" && ok "no pattern, no unmatched file" ||
+    fail "patterns carried: $(grep 'notes.txt\|recursesubdirs\|\*' "$WORK/carried.ini")"
+  # Bad entries: exit 1, the configuration's path and the line named, nothing written.
+  rm -f "$WORK/out.exe"
+  refused() {  # description, entry line(s) appended to [Setup], message
+    printf '[Setup]\nProgramName=Zorbit\nExeName=zorbit.exe\n%s\n' "$2" >"$WORK/bad.ini"
+    expect_status 1 "$1" -- build "$WORK/bad.ini"
+    expect_error_text "$WORK/bad.ini: $3" "$1"
+  }
+  refused "an unknown section" '[Run]' 'line 4: unknown section [Run]'
+  refused "a key of Windows" $'[Registry]\nRoot: HKLM; Subkey: Software\\Microsoft\\Windows\\CurrentVersion\\Run; ValueType: string; ValueName: Z; ValueData: x' \
+    'line 5: [Registry] Subkey "Software\Microsoft\Windows\CurrentVersion\Run": Software\Microsoft belongs to Windows'
+  refused "a dword too large" $'[Registry]\n\nRoot: HKA; Subkey: Software\\Z; ValueType: dword; ValueData: 4294967296' \
+    'line 6: [Registry] ValueData "4294967296": not a number a dword (32 bits) can hold'
+  refused "an unknown constant" $'[Icons]\nName: {group}\\Z; Filename: {src}\\z.exe' 'line 5: [Icons] Filename "{src}\z.exe": unknown constant {src}'
+  refused "a Source that matches nothing" $'[Files]\nSource: docs\\*.doc; DestDir: {app}' \
+    '[Files] Source docs\*.doc matches none of the product'"'"'s files'
+  refused "a file matched twice" $'[Files]\nSource: docs\\*; DestDir: {app}\\a\nSource: docs\\manual.pdf; DestDir: {app}\\b' \
+    'the file docs\manual.pdf is matched by two [Files] entries'
+  refused "the program moved away" $'[Files]\nSource: *.exe; DestDir: {app}\\bin' '[Files] moves ExeName zorbit.exe away from {app}'
+  [ ! -e "$WORK/out.exe" ] && ok "nothing written for a refused configuration" || fail "out.exe written anyway"
   ;;
 *)
   echo "unknown case $CASE" >&2

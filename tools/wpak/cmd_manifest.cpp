@@ -1,6 +1,7 @@
 // manifest: the three files of a multi-file winget manifest (version, default locale and
 // installer) for a setup program of ours as it will be published, so that package managers and
 // the fleet tools built on them can install, upgrade and find the product.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,9 @@ namespace fs = std::filesystem;
 constexpr const char* kManifestVersion = "1.6.0";
 constexpr const char* kLocale = "en-US";
 constexpr const char* kCharactersNotInIds = ".\\/:*?\"<>|";
+// The schema's limits on FileExtensions.
+constexpr size_t kMaxExtensionLength = 64;
+constexpr size_t kMaxExtensions = 512;
 
 // A value the manifest cannot be written without, or one it cannot hold.
 struct ManifestFailure {
@@ -85,6 +89,7 @@ struct Manifest {
   std::string id, version, name, publisher, publisherUrl, license, description;
   std::string architecture, url, sha256, productCode;
   std::string scope;  // the configured one: machine or user
+  std::vector<std::string> extensions;  // the [FileTypes] extensions: lower case, no dot
 };
 
 std::string Header(const char* type) {
@@ -125,6 +130,10 @@ std::string InstallerFile(const Manifest& m) {
           "- InstallerReturnCode: 2\n  ReturnResponse: invalidParameter\n";
   // A new version installs over the old one, into its folder and its uninstall entry.
   text += "UpgradeBehavior: install\n";
+  if (!m.extensions.empty()) {
+    text += "FileExtensions:\n";
+    for (const std::string& extension : m.extensions) text += "- " + Quoted(extension) + "\n";
+  }
   text += "ProductCode: " + Quoted(m.productCode) + "\n";
   text += "AppsAndFeaturesEntries:\n- DisplayName: " + Quoted(m.name) + "\n  Publisher: " + Quoted(m.publisher) +
           "\n  DisplayVersion: " + Quoted(m.version) + "\n  ProductCode: " + Quoted(m.productCode) + "\n";
@@ -144,6 +153,24 @@ void WriteText(const fs::path& path, const std::string& text) {
   out << text;
   out.close();
   if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+// The extensions the setup registers, as winget lists them: lower case, without the dot, each once.
+std::vector<std::string> FileExtensions(const wendrix::TSetupSections& sections) {
+  std::vector<std::string> extensions;
+  for (const wendrix::TFileTypeEntry& type : sections.FileTypes) {
+    std::string extension = type.Extension.substr(type.Extension.starts_with('.') ? 1 : 0);
+    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (extension.empty() || extension.size() > kMaxExtensionLength || HasControlCharacter(extension) ||
+        extension.find_first_of("\\/:*?\"<>|") != std::string::npos)
+      throw ManifestFailure{"FileExtensions cannot hold '" + type.Extension + "' (the configuration's [FileTypes]): "
+                            "at most " + std::to_string(kMaxExtensionLength) + " characters, none of \\ / : * ? \" < > |"};
+    if (std::find(extensions.begin(), extensions.end(), extension) == extensions.end()) extensions.push_back(extension);
+  }
+  if (extensions.size() > kMaxExtensions)
+    throw ManifestFailure{"FileExtensions holds at most " + std::to_string(kMaxExtensions) + " extensions, the configuration's "
+                          "[FileTypes] registers " + std::to_string(extensions.size())};
+  return extensions;
 }
 
 Manifest MakeManifest(const Options& options, const SetupContents& contents) {
@@ -176,6 +203,7 @@ Manifest MakeManifest(const Options& options, const SetupContents& contents) {
                           "joined by dots, without blanks or \\ / : * ? \" < > | (give --id Publisher.Product)"};
   m.architecture = contents.is64 ? "x64" : "x86";
   m.scope = setup.Scope == wendrix::kScopeUser ? wendrix::kScopeUser : wendrix::kScopeMachine;
+  m.extensions = FileExtensions(setup.Sections);
   return m;
 }
 

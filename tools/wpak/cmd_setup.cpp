@@ -17,6 +17,7 @@
 #include "pe/pe_image.h"
 #include "pe/resource_rewrite.h"
 #include "pe/resources.h"
+#include "setup_files.h"
 #include "wpak.h"
 #include "app/core/windows_names.h"
 
@@ -183,7 +184,7 @@ void WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 int BuildSetup(const Options& options) {
   const uint8_t method = MethodNumber(options.methodGiven ? options.method : kDefaultMethod);
-  const wendrix::TSetupControl setup = ReadConfig(options.configFile);
+  wendrix::TSetupControl setup = ReadConfig(options.configFile);
   if (setup.ProgramName.empty())
     throw SetupFailure{options.configFile, "ProgramName is not given (it names the product)"};
   const std::string stubPath = options.stubFile.empty() ? DefaultStub(options) : options.stubFile;
@@ -206,6 +207,13 @@ int BuildSetup(const Options& options) {
   RequireAmongFiles(files, setup.WhatsNewFile, "WhatsNewFile", options.configFile);
   if (!AmongFiles(files, setup.Uninstaller))
     files.push_back(OurUninstaller(options, stubPath, stub->Is64(), setup.Uninstaller));
+  try {  // the setup carries [Files] as one entry per archive file
+    std::vector<std::string> names;
+    for (const InputFile& f : files) names.push_back(f.storedName);
+    setup.Sections.Files = ResolveFileEntries(setup, names);
+  } catch (const FilesError& e) {
+    throw SetupFailure{options.configFile, e.what()};
+  }
   OrderForMethod(method, files);
   int64_t expanded = 0;
   std::vector<uint8_t> archive = PackFiles(options, files, method, expanded);

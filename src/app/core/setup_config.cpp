@@ -1,8 +1,10 @@
 #include "app/core/setup_config.h"
 
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
+#include "app/core/config/sections_reader.h"
 #include "app/core/install_scope.h"
 #include "win32/core/text_encoding.h"
 
@@ -149,6 +151,8 @@ class TConfigReader {
       if (end == std::string_view::npos) break;
       pos = end + 1;
     }
+    // The sections' checks know the scope, which [Setup] gives before them.
+    setup_.Sections = ReadSetupSections(sectionLines_, ResolveScope(setup_.Scope, TScopeSwitch::None));
     return CompleteSetupControl(std::move(setup_));
   }
 
@@ -160,12 +164,20 @@ class TConfigReader {
   void Line(std::string_view line, int number) {
     if (line.empty() || line[0] == ';' || line[0] == '#') return;
     if (line[0] == '[') {
-      if (!line.ends_with(']') || !SameText(Trim(line.substr(1, line.size() - 2)), kSection))
-        Fail(number, "unknown section " + std::string(line) + " (the one section is [Setup])");
-      if (sawSection_ || !given_.empty()) Fail(number, "[Setup] must come once, before the keys");
-      sawSection_ = true;
+      const std::string_view name = line.ends_with(']') ? Trim(line.substr(1, line.size() - 2)) : std::string_view();
+      if (SameText(name, kSection)) {
+        if (sawSection_ || !given_.empty() || section_)
+          Fail(number, "[Setup] must come once, before the keys and the other sections");
+        sawSection_ = true;
+        return;
+      }
+      section_ = SectionKindNamed(name);
+      if (!section_)
+        Fail(number, "unknown section " + std::string(line) +
+                         " (the sections are [Setup], [Tasks], [Files], [Icons], [Registry], [FileTypes] and [Environment])");
       return;
     }
+    if (section_) return sectionLines_.push_back({*section_, number, std::string(line)});
     const size_t equals = line.find('=');
     if (equals == std::string_view::npos) Fail(number, "'" + std::string(line) + "' is no KEY=VALUE line");
     const std::string_view keyName = Trim(line.substr(0, equals));
@@ -234,6 +246,8 @@ class TConfigReader {
 
   TSetupControl setup_;
   bool sawSection_ = false;
+  std::optional<TSectionKind> section_;  // the section after [Setup] whose entries come
+  std::vector<TSectionLine> sectionLines_;
   std::map<std::string, int> given_;
 };
 
@@ -279,7 +293,7 @@ std::string WriteSetupConfig(const TSetupControl& setup) {
     // An empty value is the built-in one: left out, the text says only what the product sets.
     if (!value.empty()) out += std::string(key.name) + "=" + value + "\r\n";
   }
-  return out;
+  return out + WriteSetupSections(setup.Sections);
 }
 
 }  // namespace wendrix

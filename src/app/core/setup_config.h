@@ -2,12 +2,14 @@
 // "SETUP") and as a vendor writes it for the builder. One key per TSetupControl property:
 //
 //   ; comment                      lines starting with ; or # are comments
-//   [Setup]                        the one section allowed; it may be left out
+//   [Setup]                        first; the header may be left out when only keys come
 //   ProgramName = Acme Viewer      spaces around key and value are dropped; "..." keeps them
 //   ShortcutDesktop = False        True/False, Yes/No, 1/0 (any letter case)
 //   DataFiles = acme.ini, acme.log file names separated by commas
 //
-// Keys are matched without regard to letter case. A key that is left out keeps the stored
+// The sections [Tasks], [Files], [Icons], [Registry], [FileTypes] and [Environment] follow, in any
+// order, each as often as wanted (entries append), one "Name: value; ..." entry a line
+// (config/sections_reader.h). Keys are matched without regard to letter case. A key that is left out keeps the stored
 // value. Names that become files or registry keys are checked, so that no configuration makes
 // the setup write outside the destination, the Windows directory or its shell folders.
 #pragma once
@@ -38,7 +40,8 @@ TSetupControl ReadSetupConfig(std::string_view text);
 TSetupControl CompleteSetupControl(TSetupControl setup);
 
 // Every key with its value, in declaration order, as ReadSetupConfig reads it back; keys whose
-// value is empty (the built-in "none") are left out.
+// value is empty (the built-in "none") are left out. The sections follow, those without entries
+// left out: without sections the text is [Setup] alone.
 std::string WriteSetupConfig(const TSetupControl& setup);
 
 }  // namespace wendrix
