@@ -30,8 +30,6 @@ constexpr int kExitRemoved = 0;
 constexpr int kExitLeftovers = 1;
 constexpr int kExitBadStart = 2;
 
-constexpr char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-
 class TUninstaller {
  public:
   explicit TUninstaller(const TCommandLine& line) : line_(line) {}
@@ -43,25 +41,20 @@ class TUninstaller {
     }
     if (!line_.error.empty()) return Refuse(line_.error);
     // The places are fixed before the log is read: a folder swapped for a link later is found.
-    const TInstallPlaces places = InstallPlaces(line_.logPath, {ShellFolder("Desktop"), ShellFolder("SendTo"),
-                                                               ShellFolder("Programs")});
+    const TInstallPlaces places = InstallPlaces(line_.logPath, SystemShellFolders());
     system_.SetPlaces(places);
     std::string text;
     std::string error;
     if (!ReadLogFile(line_.logPath, text, error)) return Refuse(UnreadableLogText(line_.logPath, error));
     const TInstallLog log = ReadConfinedLog(text, places);
     if (!log.Usable()) return Refuse(UnusableLogText(line_.logPath, DescribeProblems(log)));
-    plan_ = PlanRemoval(log, line_.logPath, places.links.programs);
+    plan_ = PlanRemoval(log, line_.logPath, places.folders.programs);
     // One user's installation is removed with that user's rights; the machine's needs more.
     if (!log.perUser && !win::RunsAsAdministrator()) return RunRaised();
     return line_.quiet ? RunQuiet() : RunWithWindow();
   }
 
  private:
-  static std::string ShellFolder(const char* name) {
-    return win::ReadRegistryString(HKEY_CURRENT_USER, kShellFoldersKey, name).value_or(std::string());
-  }
-
   int Refuse(const std::string& message) {
     if (line_.quiet) ConsoleLine(message);
     else win::MessageDlg(message, win::TMsgDlgType::mtError, win::mbOK);

@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include <optional>
+
 #include <memory>
 #include <string>
 
@@ -14,6 +16,9 @@ namespace wendrix::unwend {
 std::string SystemErrorText(DWORD error);
 
 class TWin32NoFollowFiles;
+
+// The shell folders and data folders of the user running the uninstaller and of the machine.
+TShellFolders SystemShellFolders();
 
 class TWindowsSystem : public TRemovalSystem {
  public:
@@ -32,6 +37,14 @@ class TWindowsSystem : public TRemovalSystem {
                           const std::string& data) override;
   std::string DeleteKey(TRegRoot root, const std::string& key) override;
   bool DeleteEmptyKey(TRegRoot root, const std::string& key) override;
+  bool KeyExists(TRegRoot root, const std::string& key) override;
+  bool ValueExists(TRegRoot root, const std::string& key, const std::string& name) override;
+  std::optional<TRegText> ReadText(TRegRoot root, const std::string& key, const std::string& name) override;
+  std::string WriteText(TRegRoot root, const std::string& key, const std::string& name, const TRegText& text) override;
+  std::string DeleteValue(TRegRoot root, const std::string& key, const std::string& name) override;
+  std::string DeleteTree(TRegRoot root, const std::string& key) override;
+  void AnnounceFileTypes() override;
+  void AnnounceEnvironment() override;
 
  private:
   std::unique_ptr<TWin32NoFollowFiles> files_;

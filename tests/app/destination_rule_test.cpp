@@ -125,6 +125,16 @@ TEST(DestinationRuleTest, RefusedFormsNameTheFolderAndTheReason) {
       {"C:\\Apps\\com7", "The folder C:\\Apps\\com7 cannot be used: \"com7\" is a name Windows keeps for a device."},
       {"C:\\Apps\\LPT1 .log", "The folder C:\\Apps\\LPT1 .log cannot be used: \"LPT1 .log\" is a name Windows keeps for "
                               "a device."},
+      {"C:\\Apps\\COM0", "The folder C:\\Apps\\COM0 cannot be used: \"COM0\" is a name Windows keeps for a device."},
+      {"C:\\Apps\\conin$", "The folder C:\\Apps\\conin$ cannot be used: \"conin$\" is a name Windows keeps for a "
+                           "device."},
+      // The uninstaller takes only an install log on a drive.
+      {"\\\\server\\share\\Wendrix", "The folder \\\\server\\share\\Wendrix cannot be used: it lies on the network "
+                                  "share \\\\server\\share, from which the product could not be uninstalled; choose a "
+                                  "folder on a drive (a share mapped to a drive letter will do)."},
+      {"//fs01/apps$/Tools/Wendrix/", "The folder \\\\fs01\\apps$\\Tools\\Wendrix cannot be used: it lies on the network share "
+                                      "\\\\fs01\\apps$, from which the product could not be uninstalled; choose a folder on "
+                                      "a drive (a share mapped to a drive letter will do)."},
   };
   TFakeMachine machine;
   for (const Case& c : cases) {
@@ -177,14 +187,10 @@ TEST(DestinationRuleTest, AcceptedFormsComeOutInTheirFullForm) {
       {"C:\\Program Files\\My Tools\\Wendrix FTP", "C:\\Program Files\\My Tools\\Wendrix FTP"},
       {"C:\\Programme\\\xC3\x9C" "berall \xC3\x96l\\Wendrix", "C:\\Programme\\\xC3\x9C" "berall \xC3\x96l\\Wendrix"},
       {"E:\\\xE8\xBD\xAF\xE4\xBB\xB6\\Wendrix", "E:\\\xE8\xBD\xAF\xE4\xBB\xB6\\Wendrix"},
-      {"\\\\server\\share\\Wendrix", "\\\\server\\share\\Wendrix"},
-      {"\\\\fs01\\apps$\\Tools\\Wendrix\\", "\\\\fs01\\apps$\\Tools\\Wendrix"},
-      {"//server/share/Wendrix", "\\\\server\\share\\Wendrix"},
       {deep, deep},
       // ".." and "." resolved as Windows resolves them; ".." above the root stays at the root.
       {"C:\\A\\..\\..\\B", "C:\\B"},
       {"C:\\Apps\\.\\Tools\\..\\Wendrix", "C:\\Apps\\Wendrix"},
-      {"\\\\server\\share\\..\\Wendrix", "\\\\server\\share\\Wendrix"},
       {"d:/Apps//Wendrix/", "D:\\Apps\\Wendrix"},
       {"  C:\\Apps\\Wendrix  ", "C:\\Apps\\Wendrix"},
       {"C:\\windowsapps\\Wendrix", "C:\\windowsapps\\Wendrix"},

@@ -13,12 +13,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace wendrix::unwend;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const char logPath[] = "C:\\Program Files\\Wendrix\\install.log";
-  const TInstallPlaces places = InstallPlaces(
-      logPath, {"C:\\users\\me\\Desktop", "C:\\users\\me\\SendTo", "C:\\users\\me\\Start Menu\\Programs"});
+  TShellFolders folders;
+  folders.desktop = "C:\\users\\me\\Desktop";
+  folders.sendTo = "C:\\users\\me\\SendTo";
+  folders.programs = "C:\\users\\me\\Start Menu\\Programs";
+  folders.appData = "C:\\users\\me\\AppData\\Roaming";
+  folders.localAppData = "C:\\users\\me\\AppData\\Local";
+  folders.documents = "C:\\users\\me\\Documents";
+  folders.commonAppData = "C:\\ProgramData";
+  folders.programFiles = "C:\\Program Files";
+  folders.windows = "C:\\windows";
+  folders.system = "C:\\windows\\system32";
+  const TInstallPlaces places = InstallPlaces(logPath, folders);
   const TInstallLog log = ReadConfinedLog(text, places);
   (void)DescribeProblems(log);
   if (!log.Usable()) return 0;
-  const TRemovalPlan plan = PlanRemoval(log, logPath, places.links.programs);
+  const TRemovalPlan plan = PlanRemoval(log, logPath, places.folders.programs);
   for (const std::string& file : plan.files)
     if (PlaceOf(file, places).empty()) std::abort();
   for (const std::string& folder : plan.folders)

@@ -20,7 +20,14 @@ namespace {
 
 const char kDest[] = "C:\\Program Files\\Wendrix";
 const char kLog[] = "C:\\Program Files\\Wendrix\\install.log";
-const TShellFolders kFolders = {"C:\\users\\me\\Desktop", "C:\\users\\me\\SendTo", "C:\\users\\me\\Programs"};
+TShellFolders ShellFolders() {
+  TShellFolders folders;
+  folders.desktop = "C:\\users\\me\\Desktop";
+  folders.sendTo = "C:\\users\\me\\SendTo";
+  folders.programs = "C:\\users\\me\\Programs";
+  return folders;
+}
+const TShellFolders kFolders = ShellFolders();
 
 std::string Key(std::string_view path) { return AsciiLower(CanonicalPath(path)); }
 
@@ -146,6 +153,16 @@ class TFakeSystem : public TRemovalSystem {
   }
   std::string DeleteKey(TRegRoot, const std::string&) override { return "no such key"; }
   bool DeleteEmptyKey(TRegRoot, const std::string&) override { return true; }
+  bool KeyExists(TRegRoot, const std::string&) override { return false; }
+  bool ValueExists(TRegRoot, const std::string&, const std::string&) override { return false; }
+  std::optional<TRegText> ReadText(TRegRoot, const std::string&, const std::string&) override { return std::nullopt; }
+  std::string WriteText(TRegRoot, const std::string&, const std::string&, const TRegText&) override {
+    return "no such key";
+  }
+  std::string DeleteValue(TRegRoot, const std::string&, const std::string&) override { return "no such value"; }
+  std::string DeleteTree(TRegRoot, const std::string&) override { return "no such key"; }
+  void AnnounceFileTypes() override {}
+  void AnnounceEnvironment() override {}
 
  private:
   TFakeFiles& files_;

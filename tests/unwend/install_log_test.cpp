@@ -1,6 +1,7 @@
 // The install log's reader: the line table of good and bad lines, and what a usable log yields.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,101 @@ TEST(InstallLog, ScopeLineOnlyRightAfterTheName) {
     const TInstallLog log = ReadInstallLog(std::string(kHead) + text);
     EXPECT_FALSE(log.Usable()) << text;
     EXPECT_NE(DescribeProblems(log).find("a scope line not right after the AppName line"), std::string::npos) << text;
+  }
+}
+
+// The lines of the configuration's sections, each kept with its fields.
+TEST(InstallLog, ReadsTheSectionLines) {
+  const std::string text = std::string(kHead) +
+                           "Scope: user\r\n"
+                           "Tasks: desktopicon,docs\r\n"
+                           "Folder: C:\\users\\me\\AppData\\Roaming\\Zorbit\r\n"
+                           "RegValue: HKCU\\Software\\Zorbit Works\\Zorbit|Path\r\n"
+                           "RegValue: HKCU\\Software\\Zorbit|\r\n"
+                           "RegTree: HKCU\\Software\\Zorbit Works\\Zorbit\r\n"
+                           "RegEmptyKey: HKCU\\Software\\Zorbit Works\r\n"
+                           "FileType: .zrb|ZorbitWorks.Zorbit.Document|EP|\r\n"
+                           "FileType: .txt|ZorbitWorks.Text||txt|file\r\n"
+                           "EnvAppend: Path|C:\\Zorbit\\bin\r\n"
+                           "EnvValue: ZORBIT_HOME\r\n"
+                           "EnvValue: ZORBIT_MODE|\r\n"
+                           "EnvValue: ZORBIT_DATA|D:\\old\r\n"
+                           "*** Install Completed: x\r\n";
+  const TInstallLog log = ReadInstallLog(text);
+  ASSERT_TRUE(log.Usable()) << DescribeProblems(log);
+  EXPECT_EQ(log.tasks, (std::vector<std::string>{"desktopicon", "docs"}));
+  EXPECT_EQ(log.folders, std::vector<std::string>{"C:\\users\\me\\AppData\\Roaming\\Zorbit"});
+  ASSERT_EQ(log.regValues.size(), 2u);
+  EXPECT_EQ(log.regValues[0].root, TLogRoot::CurrentUser);
+  EXPECT_EQ(log.regValues[0].key, "Software\\Zorbit Works\\Zorbit");
+  EXPECT_EQ(log.regValues[0].name, "Path");
+  EXPECT_EQ(log.regValues[1].name, "");
+  ASSERT_EQ(log.regTrees.size(), 1u);
+  EXPECT_EQ(log.regTrees[0].key, "Software\\Zorbit Works\\Zorbit");
+  ASSERT_EQ(log.regEmptyKeys.size(), 1u);
+  EXPECT_EQ(log.regEmptyKeys[0].key, "Software\\Zorbit Works");
+  ASSERT_EQ(log.fileTypes.size(), 2u);
+  EXPECT_EQ(log.fileTypes[0].extension, ".zrb");
+  EXPECT_EQ(log.fileTypes[0].progId, "ZorbitWorks.Zorbit.Document");
+  EXPECT_TRUE(log.fileTypes[0].madeExtension);
+  EXPECT_TRUE(log.fileTypes[0].madeProgId);
+  EXPECT_EQ(log.fileTypes[0].former, "");
+  EXPECT_FALSE(log.fileTypes[1].madeExtension);
+  EXPECT_FALSE(log.fileTypes[1].madeProgId);
+  EXPECT_EQ(log.fileTypes[1].former, "txt|file");  // the last field keeps its "|"
+  ASSERT_EQ(log.envAppends.size(), 1u);
+  EXPECT_EQ(log.envAppends[0].name, "Path");
+  EXPECT_EQ(log.envAppends[0].entry, "C:\\Zorbit\\bin");
+  ASSERT_EQ(log.envValues.size(), 3u);
+  EXPECT_EQ(log.envValues[0].name, "ZORBIT_HOME");
+  EXPECT_FALSE(log.envValues[0].former.has_value());
+  EXPECT_EQ(log.envValues[1].former, std::optional<std::string>(""));  // existed, empty
+  EXPECT_EQ(log.envValues[2].former, std::optional<std::string>("D:\\old"));
+}
+
+TEST(InstallLog, MalformedSectionLines) {
+  const char* lines[] = {
+      "Tasks: desktop icon",  // names are letters, digits and "_"
+      "Tasks: a,,b",
+      "Tasks: a,",
+      "Tasks: ,a",
+      "Folder: ",
+      "Folder: AppData\\Zorbit",
+      "Folder: C:\\Zorbit\\..\\windows",
+      "RegValue: HKCU\\Software\\Zorbit",
+      "RegValue: HKLM|Path",
+      "RegValue: HKLM\\|Path",
+      "RegTree: ",
+      "RegTree: HKCC\\Software\\Zorbit",
+      "RegTree: hklm\\Software\\Zorbit",  // the root as the setup writes it
+      "RegTree: HKLMSoftware\\Zorbit",
+      "RegEmptyKey: HKLM\\Software\\a|b",
+      "FileType: .zrb",
+      "FileType: .zrb|Zorbit|EP",
+      "FileType: .zrb|Zorbit|PE P|",
+      "FileType: .zrb|Zorbit|e|",
+      "FileType: .zrb|Zorbit|PP|",
+      "EnvAppend: Path",
+      "EnvAppend: Path|",
+      "EnvAppend: Path|a;b",
+      "EnvValue: ZORBIT\tHOME",
+  };
+  for (const char* line : lines) {
+    const TInstallLog log = ReadInstallLog(std::string(kHead) + line + "\r\n");
+    ASSERT_EQ(log.lines.size(), 3u) << line;
+    EXPECT_EQ(log.lines[2].kind, TLogLineKind::Bad) << line;
+    EXPECT_FALSE(log.lines[2].reason.empty()) << line;
+    EXPECT_FALSE(log.Usable()) << line;
+  }
+}
+
+TEST(InstallLog, TasksLineOnceRightAfterTheNameAndScope) {
+  EXPECT_TRUE(ReadInstallLog(std::string(kHead) + "Tasks: \r\n").Usable());  // none chosen
+  EXPECT_TRUE(ReadInstallLog(std::string(kHead) + "Scope: user\r\nTasks: a\r\n").Usable());
+  for (const char* text : {"Copy: C:\\x\\a.exe\r\nTasks: a\r\n", "Tasks: a\r\nTasks: b\r\n",
+                           "Tasks: a\r\nScope: user\r\n"}) {
+    const TInstallLog log = ReadInstallLog(std::string(kHead) + text);
+    EXPECT_FALSE(log.Usable()) << text;
   }
 }
 

@@ -11,7 +11,14 @@ namespace wendrix::unwend {
 namespace {
 
 const char kLog[] = "C:\\Program Files\\Wendrix\\install.log";
-const TShellFolders kFolders = {"C:\\users\\me\\Desktop", "C:\\users\\me\\SendTo", "C:\\users\\me\\Start Menu\\Programs"};
+TShellFolders ShellFolders() {
+  TShellFolders folders;
+  folders.desktop = "C:\\users\\me\\Desktop";
+  folders.sendTo = "C:\\users\\me\\SendTo";
+  folders.programs = "C:\\users\\me\\Start Menu\\Programs";
+  return folders;
+}
+const TShellFolders kFolders = ShellFolders();
 
 const char kRegKeyLine[] = "RegKey: ftp\\shell\\open\\command\r\n";
 
@@ -69,7 +76,8 @@ TEST(LogPlaces, ALineOutsideItsPlaceRefusesTheWholeLogByItsNumber) {
       {"CreateFile: C:\\windows\\system32\\kernel32.dll", "outside the destination"},
       {"CreateFile: C:\\windows\\Wendrix.lnk", "shortcut outside"},
       {"CreateFile: C:\\users\\me\\Desktop\\notes.txt", "outside the destination"},
-      {"CreateFile: C:\\users\\me\\Desktop\\work\\Wendrix.lnk", "shortcut outside"},
+      {"CreateFile: C:\\users\\me\\Desktop\\work\\Wendrix.txt", "outside the destination"},
+      {"CreateFile: C:\\users\\me\\Desktop\\wo.rk.\\Wendrix.lnk", "shortcut outside"},
       {"CreateFile: C:\\users\\me\\SendTo.lnk", "shortcut outside"},
       {"CreateFile: C:\\users\\me\\Start Menu\\Programs\\Wendrix\\notes.txt", "outside the destination"},
       {"CreateFile: C:\\users\\me\\Start Menu\\Programs\\Wendrix\\x.lnk.", "outside the destination"},
@@ -109,8 +117,9 @@ TEST(LogPlaces, OnlyTheKeysTheSetupWritesAndOnlyForItsOwnProgram) {
 }
 
 TEST(LogPlaces, ShortcutsNeedTheirShellFolderKnown) {
-  const TInstallLog log =
-      ReadConfinedLog(LogText(), InstallPlaces(kLog, {"", "C:\\users\\me\\SendTo", "C:\\users\\me\\Start Menu\\Programs"}));
+  TShellFolders noDesktop = kFolders;
+  noDesktop.desktop.clear();
+  const TInstallLog log = ReadConfinedLog(LogText(), InstallPlaces(kLog, noDesktop));
   ASSERT_EQ(log.Problems().size(), 1u);
   EXPECT_EQ(log.Problems()[0].number, 7);  // the Desktop shortcut
 }

@@ -11,9 +11,12 @@
 
 #include "unwend/core/log_path.h"
 #include "unwend/core/removal.h"
+#include "unwend/fake_removal_system.h"
 
 namespace wendrix::unwend {
 namespace {
+
+using fakes::TFakeSystem;
 
 const char kDest[] = "C:\\Program Files\\Wendrix";
 const char kLog[] = "C:\\Program Files\\Wendrix\\install.log";
@@ -34,75 +37,6 @@ std::string LogText(const char* regKey = "ftp\\shell\\open\\command") {
          "CreateFile: C:\\Program Files\\Wendrix\\\\sites.ini\r\n"
          "*** Install Completed: today\r\n";
 }
-
-class TFakeSystem : public TRemovalSystem {
- public:
-  std::set<std::string> files;    // lower-case canonical paths
-  std::set<std::string> folders;
-  std::map<std::string, std::string> locked;  // path -> the reason DeleteFile gives
-  std::map<std::pair<TRegRoot, std::string>, std::map<std::string, std::string>> keys;
-  std::vector<std::string> calls;  // every change, in order
-
-  void AddFile(const std::string& path) {
-    files.insert(AsciiLower(CanonicalPath(path)));
-    for (std::string folder = ParentFolder(path); folder.size() > 3; folder = ParentFolder(folder))
-      folders.insert(AsciiLower(folder));
-  }
-  std::map<std::string, std::string>* Key(TRegRoot root, const std::string& key) {
-    auto found = keys.find({root, AsciiLower(key)});
-    return found == keys.end() ? nullptr : &found->second;
-  }
-  void SetValue(TRegRoot root, const std::string& key, const std::string& name, const std::string& data) {
-    keys[{root, AsciiLower(key)}][name] = data;
-  }
-
-  bool FileExists(const std::string& path) override { return files.count(AsciiLower(CanonicalPath(path))) != 0; }
-  std::string RemoveFile(const std::string& path) override {
-    calls.push_back("delete " + path);
-    const std::string lower = AsciiLower(CanonicalPath(path));
-    if (auto lock = locked.find(lower); lock != locked.end()) return lock->second;
-    files.erase(lower);
-    return {};
-  }
-  bool FolderExists(const std::string& path) override { return folders.count(AsciiLower(CanonicalPath(path))) != 0; }
-  bool RemoveEmptyFolder(const std::string& path) override {
-    calls.push_back("rmdir " + path);
-    for (const auto* set : {&files, &folders})
-      for (const std::string& entry : *set)
-        if (IsInside(entry, path)) return false;
-    folders.erase(AsciiLower(CanonicalPath(path)));
-    return true;
-  }
-  std::optional<std::string> ReadString(TRegRoot root, const std::string& key, const std::string& name) override {
-    auto* values = Key(root, key);
-    if (!values) return std::nullopt;
-    auto found = values->find(name);
-    if (found == values->end()) return std::nullopt;
-    return found->second;
-  }
-  std::string WriteString(TRegRoot root, const std::string& key, const std::string& name,
-                          const std::string& data) override {
-    calls.push_back("write " + KeyName(root, key) + " " + data);
-    auto* values = Key(root, key);
-    if (!values) return "no such key";
-    (*values)[name] = data;
-    return {};
-  }
-  std::string DeleteKey(TRegRoot root, const std::string& key) override {
-    calls.push_back("delkey " + KeyName(root, key));
-    return keys.erase({root, AsciiLower(key)}) ? std::string() : std::string("no such key");
-  }
-  bool DeleteEmptyKey(TRegRoot root, const std::string& key) override {
-    const std::string lower = AsciiLower(key);
-    for (const auto& [place, values] : keys) {
-      if (place.first != root) continue;
-      if (place.second == lower && !values.empty()) return false;
-      if (place.second.rfind(lower + "\\", 0) == 0) return false;
-    }
-    if (keys.erase({root, lower})) calls.push_back("delkey " + KeyName(root, key));
-    return true;
-  }
-};
 
 // The machine right after an installation with every shortcut and the ftp handler.
 TFakeSystem Installed() {

@@ -112,6 +112,11 @@ TDestinationCheck CheckDestination(const std::string& typed, const TDestinationM
   const TDestinationPath& path = parsed.path;
   check.folder = path.Full();
   std::string reason = SystemFolderReason(path, machine, needs);
+  // The uninstaller reads an install log only from a drive: an installation on a share would stay.
+  if (reason.empty() && path.IsShare())
+    reason = Cat({"it lies on the network share ", path.Root(),
+                  ", from which the product could not be uninstalled; choose a folder on a drive (a share "
+                  "mapped to a drive letter will do)"});
   if (reason.empty()) reason = LengthReason(path, needs);
   if (!reason.empty()) {
     check.refusal = Refusal(Shown(path, typed), reason);

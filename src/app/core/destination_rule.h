@@ -1,6 +1,6 @@
 // The one rule a destination passes before anything is created, written or logged, for the
-// wizard's destination page and for "/D=" alike: a full path on a drive or a share, "." and
-// ".." resolved; not a drive's or share's root, not the Windows folder or anything in it, not
+// wizard's destination page and for "/D=" alike: a full path on a drive, "." and ".." resolved;
+// not on a network share (the uninstaller removes only from a drive), not a drive's root, not the Windows folder or anything in it, not
 // one of the system's own folders itself (Program Files, the user profile, Desktop, Documents,
 // AppData...), no name Windows refuses, and short enough for the product's longest file name.
 // A folder that passes but already holds files of something else is reported as foreign: the

@@ -120,9 +120,8 @@ TConfinedResult RemoveConfinedFolder(TNoFollowFiles& files, std::string_view pla
 
 TConfinedFiles::TConfinedFiles(TNoFollowFiles& files, TInstallPlaces places)
     : files_(files), places_(std::move(places)) {
-  for (const std::string* place : {&places_.destination, &places_.links.desktop, &places_.links.sendTo,
-                                   &places_.links.programs})
-    if (!place->empty()) files_.RememberPlace(*place);
+  for (const std::string& place : AllPlaces(places_))
+    if (!place.empty()) files_.RememberPlace(place);
 }
 
 std::string TConfinedFiles::RemoveFile(const std::string& path) {

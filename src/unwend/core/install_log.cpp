@@ -16,6 +16,10 @@ constexpr TPrefix kPrefixes[] = {
     {kScopePrefix, TLogLineKind::Scope},       {kCopyPrefix, TLogLineKind::Copy},
     {kRegKeyPrefix, TLogLineKind::RegKey},
     {kCreateFilePrefix, TLogLineKind::CreateFile}, {kCompletedPrefix, TLogLineKind::Completed},
+    {kTasksPrefix, TLogLineKind::Tasks},       {kFolderPrefix, TLogLineKind::Folder},
+    {kRegValuePrefix, TLogLineKind::RegValue}, {kRegTreePrefix, TLogLineKind::RegTree},
+    {kRegEmptyKeyPrefix, TLogLineKind::RegEmptyKey}, {kFileTypePrefix, TLogLineKind::FileType},
+    {kEnvAppendPrefix, TLogLineKind::EnvAppend}, {kEnvValuePrefix, TLogLineKind::EnvValue},
 };
 
 bool HasControl(std::string_view text) {
@@ -28,8 +32,96 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
+// The value cut at its first `count` "|" (the last field keeps any further "|"); nothing when
+// it has fewer.
+std::optional<std::vector<std::string>> CutFields(std::string_view value, int count) {
+  std::vector<std::string> fields;
+  for (int i = 0; i < count; ++i) {
+    const std::size_t bar = value.find('|');
+    if (bar == std::string_view::npos) return std::nullopt;
+    fields.emplace_back(value.substr(0, bar));
+    value.remove_prefix(bar + 1);
+  }
+  fields.emplace_back(value);
+  return fields;
+}
+
+bool IsTaskName(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+  return true;
+}
+
+// "HKLM\key" or "HKCU\key" into {root, key}; why not, else.
+std::string SplitRoot(std::string_view rooted, std::vector<std::string>& fields) {
+  for (const char* root : {"HKLM", "HKCU"}) {
+    const std::string prefix = std::string(root) + "\\";
+    if (!StartsWith(rooted, prefix)) continue;
+    if (rooted.size() == prefix.size()) return "no key";
+    fields = {root, std::string(rooted.substr(prefix.size()))};
+    return {};
+  }
+  return "not a key of HKLM or HKCU";
+}
+
+// Why the fields of a line with fields are malformed; fills `fields`.
+std::string FieldsProblem(TLogLineKind kind, std::string_view value, std::vector<std::string>& fields) {
+  switch (kind) {
+    case TLogLineKind::Tasks: {
+      std::size_t start = 0;
+      while (!value.empty() && start <= value.size()) {
+        std::size_t comma = value.find(',', start);
+        if (comma == std::string_view::npos) comma = value.size();
+        const std::string_view name = value.substr(start, comma - start);
+        if (!IsTaskName(name)) return "not a list of task names";
+        fields.emplace_back(name);
+        start = comma + 1;
+      }
+      return {};
+    }
+    case TLogLineKind::RegValue: {
+      const std::size_t bar = value.find('|');
+      if (bar == std::string_view::npos) return "no value name after the key";
+      std::string problem = SplitRoot(value.substr(0, bar), fields);
+      if (problem.empty()) fields.emplace_back(value.substr(bar + 1));
+      return problem;
+    }
+    case TLogLineKind::RegTree:
+    case TLogLineKind::RegEmptyKey:
+      if (value.find('|') != std::string_view::npos) return "a key holding \"|\"";
+      return SplitRoot(value, fields);
+    case TLogLineKind::FileType: {
+      auto cut = CutFields(value, 3);
+      if (!cut) return "not EXTENSION|PROGID|MADE|FORMER";
+      const std::string& made = (*cut)[2];
+      const bool letters = made.size() <= 2 && made.find_first_not_of("EP") == std::string::npos &&
+                           (made.size() < 2 || made[0] != made[1]);
+      if (!letters) return "MADE holds letters other than E and P";
+      fields = std::move(*cut);
+      return {};
+    }
+    case TLogLineKind::EnvAppend: {
+      auto cut = CutFields(value, 1);
+      if (!cut) return "not NAME|ENTRY";
+      if ((*cut)[1].find_first_not_of('\\') == std::string::npos) return "no entry";
+      if ((*cut)[1].find(';') != std::string::npos) return "an entry holding \";\"";
+      fields = std::move(*cut);
+      return {};
+    }
+    case TLogLineKind::EnvValue: {
+      const std::size_t bar = value.find('|');
+      fields.emplace_back(value.substr(0, bar));
+      if (bar != std::string_view::npos) fields.emplace_back(value.substr(bar + 1));
+      return {};
+    }
+    default:
+      return {};
+  }
+}
+
 TLogLine Classify(int number, std::string_view text) {
-  TLogLine line{.number = number, .kind = TLogLineKind::Bad, .text = std::string(text), .value = {}, .reason = {}};
+  TLogLine line{.number = number, .kind = TLogLineKind::Bad, .text = std::string(text), .value = {}, .reason = {}, .fields = {}};
   if (text.empty()) {
     line.reason = "empty line";
     return line;
@@ -42,7 +134,17 @@ TLogLine Classify(int number, std::string_view text) {
     switch (prefix.kind) {
       case TLogLineKind::Copy:
       case TLogLineKind::CreateFile:
+      case TLogLineKind::Folder:
         line.reason = LocalPathProblem(value);
+        break;
+      case TLogLineKind::Tasks:
+      case TLogLineKind::RegValue:
+      case TLogLineKind::RegTree:
+      case TLogLineKind::RegEmptyKey:
+      case TLogLineKind::FileType:
+      case TLogLineKind::EnvAppend:
+      case TLogLineKind::EnvValue:
+        line.reason = HasControl(value) ? "holds a control character" : FieldsProblem(prefix.kind, value, line.fields);
         break;
       case TLogLineKind::AppName:
         // The name becomes a registry key's last name: no separator may lead elsewhere.
@@ -67,7 +169,7 @@ TLogLine Classify(int number, std::string_view text) {
 }
 
 void Fault(TInstallLog& log, std::string reason) {
-  log.lines.push_back(TLogLine{.number = 0, .kind = TLogLineKind::Bad, .text = {}, .value = {}, .reason = std::move(reason)});
+  log.lines.push_back(TLogLine{.number = 0, .kind = TLogLineKind::Bad, .text = {}, .value = {}, .reason = std::move(reason), .fields = {}});
 }
 
 }  // namespace
@@ -88,6 +190,7 @@ TInstallLog ReadInstallLog(std::string_view text) {
   int number = 0;
   int appNames = 0;
   int regKeys = 0;
+  int taskLines = 0;
   TLogLineKind previous = TLogLineKind::Bad;
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -105,6 +208,9 @@ TInstallLog ReadInstallLog(std::string_view text) {
     if (line.kind == TLogLineKind::RegKey && ++regKeys > 1) line.reason = "a second RegKey line";
     if (line.kind == TLogLineKind::Scope && (previous != TLogLineKind::AppName || log.perUser))
       line.reason = "a scope line not right after the AppName line";
+    if (line.kind == TLogLineKind::Tasks &&
+        (++taskLines > 1 || (previous != TLogLineKind::AppName && previous != TLogLineKind::Scope)))
+      line.reason = "a tasks line not right after the AppName and Scope lines";
     if (log.completed && line.kind != TLogLineKind::Bad) line.reason = "a line after the completion line";
     if (!line.reason.empty()) line.kind = TLogLineKind::Bad;
     switch (line.kind) {
@@ -122,6 +228,39 @@ TInstallLog ReadInstallLog(std::string_view text) {
         break;
       case TLogLineKind::RegKey:
         log.regKey = line.value;
+        break;
+      case TLogLineKind::Tasks:
+        log.tasks = line.fields;
+        break;
+      case TLogLineKind::Folder:
+        log.folders.push_back(line.value);
+        break;
+      case TLogLineKind::RegValue:
+      case TLogLineKind::RegTree:
+      case TLogLineKind::RegEmptyKey: {
+        TLoggedKey key{.root = line.fields[0] == "HKCU" ? TLogRoot::CurrentUser : TLogRoot::LocalMachine,
+                       .key = line.fields[1],
+                       .name = line.fields.size() > 2 ? line.fields[2] : std::string()};
+        (line.kind == TLogLineKind::RegValue  ? log.regValues
+         : line.kind == TLogLineKind::RegTree ? log.regTrees
+                                              : log.regEmptyKeys)
+            .push_back(std::move(key));
+        break;
+      }
+      case TLogLineKind::FileType:
+        log.fileTypes.push_back({.extension = line.fields[0],
+                                 .progId = line.fields[1],
+                                 .madeExtension = line.fields[2].find('E') != std::string::npos,
+                                 .madeProgId = line.fields[2].find('P') != std::string::npos,
+                                 .former = line.fields[3]});
+        break;
+      case TLogLineKind::EnvAppend:
+        log.envAppends.push_back({.name = line.fields[0], .entry = line.fields[1]});
+        break;
+      case TLogLineKind::EnvValue:
+        log.envValues.push_back({.name = line.fields[0],
+                                 .former = line.fields.size() > 1 ? std::optional<std::string>(line.fields[1])
+                                                                  : std::nullopt});
         break;
       case TLogLineKind::Completed:
         log.completed = true;

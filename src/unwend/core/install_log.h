@@ -4,6 +4,7 @@
 // used at all, so that a damaged or forged log changes nothing.
 #pragma once
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,10 @@ namespace wendrix::unwend {
 // Larger than any log the setup writes by far; a bigger file is not read.
 inline constexpr std::size_t kMaxLogSize = 1 << 20;
 
-enum class TLogLineKind { Started, AppName, Scope, Copy, RegKey, CreateFile, Completed, Bad };
+enum class TLogLineKind {
+  Started, AppName, Scope, Tasks, Copy, RegKey, CreateFile, Folder,
+  RegValue, RegTree, RegEmptyKey, FileType, EnvAppend, EnvValue, Completed, Bad
+};
 
 struct TLogLine {
   int number = 0;  // from 1
@@ -23,6 +27,39 @@ struct TLogLine {
   std::string text;    // the line as read, without its line end
   std::string value;   // the text after the prefix
   std::string reason;  // why a line is bad; empty for a good one
+  // The value cut at its "|" separators, for the lines that have fields (the registry lines
+  // with their root apart: {"HKCU", key[, value name]}); empty for the others.
+  std::vector<std::string> fields;
+};
+
+enum class TLogRoot { LocalMachine, CurrentUser };
+
+// A "RegValue: " value (name set), or a "RegTree: " / "RegEmptyKey: " key (name empty).
+struct TLoggedKey {
+  TLogRoot root = TLogRoot::LocalMachine;
+  std::string key;   // without the root, as logged
+  std::string name;  // the value's name ("" the default value)
+};
+
+// A "FileType: " line: the extension and the ProgId in the scope's Software\Classes.
+struct TLoggedFileType {
+  std::string extension;  // ".zrb"
+  std::string progId;
+  bool madeExtension = false;  // "E": the installation created the extension's key
+  bool madeProgId = false;     // "P": and the ProgId's key
+  std::string former;          // the extension's default value before ("" none)
+};
+
+// An "EnvAppend: " line: one entry added at the end of a ";"-list variable.
+struct TLoggedEnvAppend {
+  std::string name;
+  std::string entry;
+};
+
+// An "EnvValue: " line: a variable set, created when there is no former value.
+struct TLoggedEnvValue {
+  std::string name;
+  std::optional<std::string> former;
 };
 
 struct TInstallLog {
@@ -34,6 +71,14 @@ struct TInstallLog {
   std::vector<std::string> copied;   // "Copy: " paths, in log order
   std::vector<std::string> created;  // "CreateFile: " paths, in log order
   std::string regKey;                // empty when the log has no "RegKey: " line
+  std::vector<std::string> tasks;    // the "Tasks: " line's names
+  std::vector<std::string> folders;  // "Folder: " paths, in log order
+  std::vector<TLoggedKey> regValues;
+  std::vector<TLoggedKey> regTrees;
+  std::vector<TLoggedKey> regEmptyKeys;
+  std::vector<TLoggedFileType> fileTypes;
+  std::vector<TLoggedEnvAppend> envAppends;
+  std::vector<TLoggedEnvValue> envValues;
   bool completed = false;            // a cancelled installation has no completion line
 
   // The bad lines; the log is usable only when there are none.

@@ -14,7 +14,12 @@ bool EndsWithLnk(std::string_view path) {
   return path.size() > 4 && SameText(path.substr(path.size() - 4), ".lnk");
 }
 
-bool IsDriveRoot(std::string_view path) { return CanonicalPath(path).size() <= 3; }
+
+// Canonical, and empty when it lies in a drive's root or names no local folder: such a folder
+// is never a place.
+std::string PlaceFolder(const std::string& folder) {
+  return folder.empty() || !IsLocalPath(folder) ? std::string() : CanonicalPath(folder);
+}
 
 // Every name of `path` below `folder` must be one an installation makes.
 std::string NamesBelowProblem(std::string_view path, std::string_view folder) {
@@ -38,12 +43,109 @@ bool PlacedIn(std::string_view path, std::string_view folder) {
   return !folder.empty() && IsInside(path, folder) && NamesBelowProblem(path, folder).empty();
 }
 
-bool IsShortcutPlace(std::string_view path, const TShellFolders& links) {
-  if (!EndsWithLnk(path)) return false;
-  const std::string parent = ParentFolder(path);
-  const bool direct = (!links.desktop.empty() && SamePath(parent, links.desktop)) ||
-                      (!links.sendTo.empty() && SamePath(parent, links.sendTo));
-  return (direct && NameProblem(LastName(path)).empty()) || PlacedIn(path, links.programs);
+bool InOrIs(std::string_view path, std::string_view folder) {
+  return !folder.empty() && (SamePath(path, folder) || IsInside(path, folder));
+}
+
+// Shortcuts lie anywhere below the Desktop, SendTo and Programs folders.
+bool IsShortcutPlace(std::string_view path, const TShellFolders& folders) {
+  return EndsWithLnk(path) && (PlacedIn(path, folders.desktop) || PlacedIn(path, folders.sendTo) ||
+                               PlacedIn(path, folders.programs));
+}
+
+std::vector<const std::string*> DataFolders(const TShellFolders& folders, bool perUser) {
+  std::vector<const std::string*> data = {&folders.appData, &folders.localAppData, &folders.documents};
+  if (!perUser) data.insert(data.end(), {&folders.commonAppData, &folders.programFiles, &folders.programFilesX86});
+  return data;
+}
+
+bool InSystemFolders(std::string_view path, const TShellFolders& folders) {
+  return InOrIs(path, folders.windows) || InOrIs(path, folders.system);
+}
+
+// Below a data folder of the scope (or Program Files for the machine), never in Windows' own.
+bool IsDataPlace(std::string_view path, const TShellFolders& folders, bool perUser) {
+  if (InSystemFolders(path, folders)) return false;
+  const auto data = DataFolders(folders, perUser);
+  return std::any_of(data.begin(), data.end(), [&](const std::string* folder) { return PlacedIn(path, *folder); });
+}
+
+// Why a file or folder outside the destination is not in its place (`what` names the line).
+std::string OutsideProblem(std::string_view path, const TInstallPlaces& places, bool perUser, const std::string& what) {
+  if (InSystemFolders(path, places.folders)) return what + " in the Windows or system folder";
+  for (const std::string* folder : DataFolders(places.folders, perUser))
+    if (!folder->empty() && IsInside(path, *folder)) return NamesBelowProblem(path, *folder);
+  if (what == "a file" && EndsWithLnk(path)) return "a shortcut outside the Desktop, SendTo and Programs folders";
+  return what + " outside the destination " + places.destination + " and the data folders";
+}
+
+// A folder of the product's own: below the destination, a data folder or a shell folder.
+std::string FolderProblem(std::string_view path, const TInstallPlaces& places, bool perUser) {
+  const TShellFolders& folders = places.folders;
+  if (PlacedIn(path, places.destination) || IsDataPlace(path, folders, perUser)) return {};
+  if (!InSystemFolders(path, folders))
+    for (const std::string* shell : {&folders.desktop, &folders.sendTo, &folders.programs})
+      if (PlacedIn(path, *shell)) return {};
+  if (IsInside(path, places.destination)) return NamesBelowProblem(path, places.destination);
+  return OutsideProblem(path, places, perUser, "a folder");
+}
+
+// Names of a registry key: none empty, none made of dots only.
+std::string KeyNamesProblem(std::string_view key, std::vector<std::string>& names) {
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = std::min(key.find('\\', start), key.size());
+    const std::string_view name = key.substr(start, end - start);
+    if (name.empty()) return "a key with an empty name in it";
+    if (name.find_first_not_of('.') == std::string_view::npos) return "a key with a \".\" or \"..\" name in it";
+    names.emplace_back(name);
+    if (end == key.size()) return {};
+    start = end + 1;
+  }
+}
+
+std::string RootProblem(const std::string& root, bool perUser) {
+  if (perUser && root != "HKCU") return "a key of HKLM in an installation for one user";
+  if (!perUser && root != "HKLM") return "a key of HKCU in an installation for the machine";
+  return {};
+}
+
+// RegValue, RegTree, RegEmptyKey: a key of the product's own below Software of the scope's root.
+std::string SettingsKeyProblem(const TLogLine& line, bool perUser) {
+  if (std::string problem = RootProblem(line.fields[0], perUser); !problem.empty()) return problem;
+  std::vector<std::string> names;
+  if (std::string problem = KeyNamesProblem(line.fields[1], names); !problem.empty()) return problem;
+  if (!SameText(names[0], "Software") || names.size() < 2) return "not a key below Software";
+  for (const char* system : {"Microsoft", "Policies", "Classes", "Wow6432Node"})
+    if (SameText(names[1], system)) return "a key below Software\\" + names[1] + ", which is not a product's own";
+  return {};
+}
+
+// The class store's own keys, which no file type's ProgId may name.
+bool IsClassStoreKey(std::string_view progId) {
+  static constexpr std::array<std::string_view, 15> kKeys = {
+      "*",       "AllFilesystemObjects", "AppID",   "Applications", "CLSID",
+      "Directory", "Drive",              "Folder",  "Installer",    "Interface",
+      "MIME",    "Protocols",            "SystemFileAssociations", "TypeLib", "Unknown"};
+  return std::any_of(kKeys.begin(), kKeys.end(), [&](std::string_view key) { return SameText(key, progId); });
+}
+
+std::string FileTypeProblem(const TLogLine& line) {
+  const std::string& extension = line.fields[0];
+  const std::string& progId = line.fields[1];
+  if (extension.size() < 2 || extension[0] != '.' || extension.find('\\') != std::string::npos ||
+      extension.find_first_not_of(". ") == std::string::npos)
+    return "not a file name extension (\".name\")";
+  if (progId.empty() || progId.find('\\') != std::string::npos || progId[0] == '.' || progId.find_first_not_of(' ') == std::string::npos)
+    return "not a ProgId";
+  if (IsClassStoreKey(progId)) return "a ProgId that is a key of the class store itself";
+  return {};
+}
+
+std::string VariableProblem(const std::string& name) {
+  if (name.empty() || name.find_first_of("\\=") != std::string::npos || name.find_first_not_of(' ') == std::string::npos)
+    return "not the name of an environment variable";
+  return {};
 }
 
 std::string RegKeyProblem(std::string_view key, const TInstallLog& log, const TInstallPlaces& places) {
@@ -74,37 +176,64 @@ std::string NameProblem(std::string_view name) {
   return device ? "a device name" : std::string();
 }
 
+std::string DestinationPlaceProblem(std::string_view destination) {
+  if (std::string problem = LocalPathProblem(destination); !problem.empty()) {
+    return problem == "names a whole drive" ? "it is the root of a drive" : problem;
+  }
+  const std::string canonical = CanonicalPath(destination);
+  return NamesBelowProblem(canonical, canonical.substr(0, 3));
+}
+
 TInstallPlaces InstallPlaces(std::string_view logPath, const TShellFolders& folders) {
   TInstallPlaces places;
   places.destination = ParentFolder(logPath);
-  const auto canonical = [](const std::string& folder) { return folder.empty() ? folder : CanonicalPath(folder); };
-  places.links = {canonical(folders.desktop), canonical(folders.sendTo), canonical(folders.programs)};
+  places.folders = {PlaceFolder(folders.desktop),      PlaceFolder(folders.sendTo),
+                    PlaceFolder(folders.programs),     PlaceFolder(folders.appData),
+                    PlaceFolder(folders.localAppData), PlaceFolder(folders.documents),
+                    PlaceFolder(folders.commonAppData), PlaceFolder(folders.programFiles),
+                    PlaceFolder(folders.programFilesX86), PlaceFolder(folders.windows),
+                    PlaceFolder(folders.system)};
   return places;
 }
 
 std::string PlaceProblem(const TLogLine& line, const TInstallLog& log, const TInstallPlaces& places) {
   const std::string& value = line.value;
+  const bool perUser = log.perUser;
   switch (line.kind) {
     case TLogLineKind::Copy:
-      if (PlacedIn(value, places.destination)) return {};
+      if (PlacedIn(value, places.destination) || IsDataPlace(value, places.folders, perUser)) return {};
       if (IsInside(value, places.destination)) return NamesBelowProblem(value, places.destination);
-      return "a copied file outside the destination " + places.destination;
+      return OutsideProblem(value, places, perUser, "a copied file");
     case TLogLineKind::CreateFile:
-      if (PlacedIn(value, places.destination) || IsShortcutPlace(value, places.links)) return {};
+      if (PlacedIn(value, places.destination) || IsDataPlace(value, places.folders, perUser)) return {};
+      if (!InSystemFolders(value, places.folders) && IsShortcutPlace(value, places.folders)) return {};
       if (IsInside(value, places.destination)) return NamesBelowProblem(value, places.destination);
-      if (EndsWithLnk(value)) return "a shortcut outside the Desktop, SendTo and Programs folders";
-      return "a file outside the destination " + places.destination;
+      return OutsideProblem(value, places, perUser, "a file");
+    case TLogLineKind::Folder:
+      return FolderProblem(value, places, perUser);
     case TLogLineKind::RegKey:
       return RegKeyProblem(value, log, places);
+    case TLogLineKind::RegValue:
+    case TLogLineKind::RegTree:
+    case TLogLineKind::RegEmptyKey:
+      return SettingsKeyProblem(line, perUser);
+    case TLogLineKind::FileType:
+      return FileTypeProblem(line);
+    case TLogLineKind::EnvAppend:
+    case TLogLineKind::EnvValue:
+      return VariableProblem(line.fields[0]);
     default:
       return {};
   }
 }
 
 void ConfineToPlaces(TInstallLog& log, const TInstallPlaces& places) {
-  if (places.destination.empty() || IsDriveRoot(places.destination)) {
+  const std::string destinationProblem =
+      places.destination.empty() ? std::string("it is the root of a drive") : DestinationPlaceProblem(places.destination);
+  if (!destinationProblem.empty()) {
     log.lines.push_back(TLogLine{.number = 0, .kind = TLogLineKind::Bad, .text = {}, .value = {},
-                                 .reason = "the install log lies in the root of a drive"});
+                                 .reason = "the install log's folder cannot be an installation's: " + destinationProblem,
+                                 .fields = {}});
     return;
   }
   for (TLogLine& line : log.lines) {
@@ -122,12 +251,18 @@ TInstallLog ReadConfinedLog(std::string_view text, const TInstallPlaces& places)
   return log;
 }
 
+std::vector<std::string> AllPlaces(const TInstallPlaces& places) {
+  const TShellFolders& folders = places.folders;
+  return {places.destination,   folders.desktop,   folders.sendTo,        folders.programs,
+          folders.appData,      folders.localAppData, folders.documents, folders.commonAppData,
+          folders.programFiles, folders.programFilesX86};
+}
+
 std::string PlaceOf(std::string_view path, const TInstallPlaces& places) {
   std::string best;
-  for (const std::string* place : {&places.destination, &places.links.desktop, &places.links.sendTo,
-                                   &places.links.programs}) {
-    if (place->empty() || !(SamePath(path, *place) || IsInside(path, *place))) continue;
-    if (place->size() > best.size()) best = *place;
+  for (const std::string& place : AllPlaces(places)) {
+    if (place.empty() || !(SamePath(path, place) || IsInside(path, place))) continue;
+    if (place.size() > best.size()) best = place;
   }
   return best;
 }

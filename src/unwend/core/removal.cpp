@@ -5,6 +5,8 @@
 #include "app/core/install_scope.h"
 #include "unwend/core/command_line.h"
 #include "unwend/core/log_path.h"
+#include "unwend/core/log_places.h"
+#include "unwend/core/path_list.h"
 
 namespace wendrix::unwend {
 
@@ -76,17 +78,19 @@ TRemovalPlan PlanRemoval(const TInstallLog& log, std::string_view logPath, std::
         AddPath(menuFolders, folder);
     }
   }
-  // Folders that the expansion made below the destination for the files it wrote.
-  std::vector<std::string> destinationFolders;
+  // Folders that the expansion made below the destination for the files it wrote, and the
+  // folders the installation made elsewhere.
+  std::vector<std::string> madeFolders;
   for (const std::string& path : log.copied) {
     for (std::string folder = ParentFolder(path); IsInside(folder, plan.destination); folder = ParentFolder(folder))
-      AddPath(destinationFolders, folder);
+      AddPath(madeFolders, folder);
   }
+  for (const std::string& folder : log.folders) AddPath(madeFolders, folder);
   const auto deepestFirst = [](const std::string& a, const std::string& b) { return Depth(a) > Depth(b); };
   std::stable_sort(menuFolders.begin(), menuFolders.end(), deepestFirst);
-  std::stable_sort(destinationFolders.begin(), destinationFolders.end(), deepestFirst);
+  std::stable_sort(madeFolders.begin(), madeFolders.end(), deepestFirst);
   plan.folders = menuFolders;
-  plan.folders.insert(plan.folders.end(), destinationFolders.begin(), destinationFolders.end());
+  plan.folders.insert(plan.folders.end(), madeFolders.begin(), madeFolders.end());
   if (!IsDriveRoot(plan.destination)) {
     AddPath(plan.folders, plan.destination + "\\" + kBackupFolderName);
     AddPath(plan.folders, plan.destination);
@@ -96,6 +100,16 @@ TRemovalPlan PlanRemoval(const TInstallLog& log, std::string_view logPath, std::
     AddPath(plan.programs, plan.destination + "\\" + name);
   for (const std::string& path : log.copied)
     if (IsExeName(LastName(path))) AddPath(plan.programs, path);
+
+  plan.regValues = log.regValues;
+  plan.regTrees = log.regTrees;
+  plan.regEmptyKeys = log.regEmptyKeys;
+  std::stable_sort(plan.regEmptyKeys.begin(), plan.regEmptyKeys.end(), [](const TLoggedKey& a, const TLoggedKey& b) {
+    return Depth(a.key) > Depth(b.key);
+  });
+  plan.fileTypes = log.fileTypes;
+  plan.envAppends = log.envAppends;
+  plan.envValues = log.envValues;
   return plan;
 }
 
@@ -105,8 +119,11 @@ class TRemoval {
  public:
   TRemoval(const TRemovalPlan& plan, TRemovalSystem& system, const TRemovalProgress& progress)
       : plan_(plan), system_(system), progress_(progress) {
-    // Files, folders, the three registry groups and the log.
-    total_ = static_cast<int>(plan.files.size() + plan.folders.size()) + 4;
+    // Files, folders, the configuration's entries, the three registry groups and the log.
+    total_ = static_cast<int>(plan.files.size() + plan.folders.size() + plan.regValues.size() +
+                              plan.regTrees.size() + plan.regEmptyKeys.size() + plan.fileTypes.size() +
+                              plan.envAppends.size() + plan.envValues.size()) +
+             4;
   }
 
   TRemovalReport Run() {
@@ -116,6 +133,9 @@ class TRemoval {
     const bool destinationLast = !plan_.folders.empty() && SamePath(plan_.folders.back(), plan_.destination);
     const std::size_t early = destinationLast ? beforeDestination : plan_.folders.size();
     for (std::size_t i = 0; i < early; ++i) RemoveFolder(plan_.folders[i]);
+    RemoveSettings();
+    RemoveFileTypes();
+    RestoreEnvironment();
     RemoveRegistryEntries();
     Step(plan_.logPath);
     if (system_.FileExists(plan_.logPath)) RemoveFile(plan_.logPath, false);
@@ -150,6 +170,118 @@ class TRemoval {
     std::string error = system_.DeleteKey(root, key);
     if (error.empty()) report_.removed.push_back(KeyName(root, key));
     else report_.leftovers.push_back({KeyName(root, key), std::move(error)});
+  }
+
+  static TRegRoot Root(TLogRoot root) {
+    return root == TLogRoot::CurrentUser ? TRegRoot::CurrentUser : TRegRoot::LocalMachine;
+  }
+
+  // The configuration's [Registry] entries: values, whole keys, then keys left empty.
+  void RemoveSettings() {
+    for (const TLoggedKey& value : plan_.regValues) {
+      const std::string name = KeyName(Root(value.root), value.key) + " (value " +
+                               (value.name.empty() ? std::string("(default)") : value.name) + ")";
+      Step(name);
+      if (!system_.ValueExists(Root(value.root), value.key, value.name)) continue;
+      Report(name, system_.DeleteValue(Root(value.root), value.key, value.name));
+    }
+    for (const TLoggedKey& tree : plan_.regTrees) {
+      Step(KeyName(Root(tree.root), tree.key));
+      if (!system_.KeyExists(Root(tree.root), tree.key)) continue;
+      Report(KeyName(Root(tree.root), tree.key), system_.DeleteTree(Root(tree.root), tree.key));
+    }
+    for (const TLoggedKey& key : plan_.regEmptyKeys) {
+      const std::string name = KeyName(Root(key.root), key.key);
+      Step(name);
+      if (!system_.KeyExists(Root(key.root), key.key)) continue;
+      if (system_.DeleteEmptyKey(Root(key.root), key.key)) report_.removed.push_back(name);
+      else report_.kept.push_back({name, "it is not empty"});
+    }
+  }
+
+  // Each file type: the ProgId out of the extension's OpenWithProgids, the extension's default
+  // value back to what it was while it is still ours, the keys the installation made when
+  // nothing else is left in the extension's and always for the ProgId's.
+  void RemoveFileTypes() {
+    const TRegRoot root = EntriesRoot(plan_);
+    bool changed = false;
+    for (const TLoggedFileType& type : plan_.fileTypes) {
+      const std::string extensionKey = std::string(kClassesKey) + "\\" + type.extension;
+      const std::string progIdKey = std::string(kClassesKey) + "\\" + type.progId;
+      const std::string openWith = extensionKey + "\\OpenWithProgids";
+      const std::string name = KeyName(root, extensionKey);
+      Step(name);
+      if (system_.ValueExists(root, openWith, type.progId)) {
+        changed = true;
+        std::string error = system_.DeleteValue(root, openWith, type.progId);
+        if (!error.empty()) report_.leftovers.push_back({KeyName(root, openWith) + " (value " + type.progId + ")", error});
+      }
+      if (type.madeExtension) system_.DeleteEmptyKey(root, openWith);
+      std::string restored;
+      if (const auto current = system_.ReadString(root, extensionKey, ""); current && SameText(*current, type.progId)) {
+        changed = true;
+        std::string error = type.former.empty() ? system_.DeleteValue(root, extensionKey, "")
+                                                : system_.WriteString(root, extensionKey, "", type.former);
+        if (!error.empty()) report_.leftovers.push_back({name, std::move(error)});
+        else restored = type.former.empty() ? " (its default value removed)" : " (set back to " + type.former + ")";
+      } else if (current) {
+        report_.kept.push_back({name, "it opens with " + *current + " now"});
+      }
+      if (type.madeExtension && system_.KeyExists(root, extensionKey)) {
+        if (system_.DeleteEmptyKey(root, extensionKey)) report_.removed.push_back(name);
+        else report_.kept.push_back({name + restored, "it holds entries of others"});
+      } else if (!restored.empty()) {
+        report_.removed.push_back(name + restored);
+      }
+      if (type.madeProgId && system_.KeyExists(root, progIdKey)) {
+        changed = true;
+        Report(KeyName(root, progIdKey), system_.DeleteTree(root, progIdKey));
+      }
+    }
+    if (changed) system_.AnnounceFileTypes();
+  }
+
+  // The Path entries appended and the variables set, then one announcement of the change.
+  void RestoreEnvironment() {
+    const TRegRoot root = EntriesRoot(plan_);
+    const std::string key = plan_.perUser ? kUserEnvironmentKey : kMachineEnvironmentKey;
+    bool changed = false;
+    for (const TLoggedEnvAppend& append : plan_.envAppends) {
+      const std::string name = KeyName(root, key + "\\" + append.name);
+      Step(name);
+      const auto current = system_.ReadText(root, key, append.name);
+      const auto without = current ? WithoutListEntry(current->data, append.entry) : std::nullopt;
+      if (!without) {
+        report_.kept.push_back({name, "the entry " + append.entry + " is no longer in it"});
+        continue;
+      }
+      std::string error = system_.WriteText(root, key, append.name, {*without, current->expand});
+      changed = changed || error.empty();
+      Report(name + " (entry " + append.entry + ")", std::move(error));
+    }
+    for (const TLoggedEnvValue& value : plan_.envValues) {
+      const std::string name = KeyName(root, key + "\\" + value.name);
+      Step(name);
+      const auto current = system_.ReadText(root, key, value.name);
+      std::string error;
+      if (!value.former) {
+        if (!system_.ValueExists(root, key, value.name)) continue;
+        error = system_.DeleteValue(root, key, value.name);
+        changed = changed || error.empty();
+        Report(name, std::move(error));
+        continue;
+      }
+      // The variable's type stays as it is now; the former text is what the variable held.
+      error = system_.WriteText(root, key, value.name, {*value.former, current && current->expand});
+      changed = changed || error.empty();
+      Report(name + " (set back to " + *value.former + ")", std::move(error));
+    }
+    if (changed) system_.AnnounceEnvironment();
+  }
+
+  void Report(const std::string& item, std::string error) {
+    if (error.empty()) report_.removed.push_back(item);
+    else report_.leftovers.push_back({item, std::move(error)});
   }
 
   // Only entries found pointing at this installation are changed; the uninstall entry is read

@@ -22,14 +22,23 @@ struct TRemovalPlan {
   std::string destination;  // the folder of the log
   // Every file the log names ("Copy: " then "CreateFile: "), canonical, each once.
   std::vector<std::string> files;
-  // Removed when empty, in this order: the Programs-menu folders the shortcuts lie in (deepest
-  // first), the folders below the destination that hold copied files (deepest first), the
-  // destination's "Backup" folder; the destination itself after the log.
+  // Removed when empty, in this order: the Programs-menu folders the shortcuts lie in, the
+  // folders below the destination that hold copied files and the "Folder: " lines' folders (all
+  // of them deepest first), the destination's "Backup" folder; the destination itself after
+  // the log.
   std::vector<std::string> folders;
   // The installed program files the registry entries may point at (full paths).
   std::vector<std::string> programs;
   std::string uninstallKey;  // under HKEY_LOCAL_MACHINE, or HKEY_CURRENT_USER for one user
   bool perUser = false;      // the log's scope
+  // The configuration's own registry entries, file types and environment, as logged; the
+  // keys removed when empty deepest first.
+  std::vector<TLoggedKey> regValues;
+  std::vector<TLoggedKey> regTrees;
+  std::vector<TLoggedKey> regEmptyKeys;
+  std::vector<TLoggedFileType> fileTypes;
+  std::vector<TLoggedEnvAppend> envAppends;
+  std::vector<TLoggedEnvValue> envValues;
 };
 
 // `log` must be usable; `logPath` a local path; `programsFolder` is the user's Programs menu
@@ -43,6 +52,12 @@ std::string KeyName(TRegRoot root, std::string_view key);
 
 // Where the plan's scope keeps its uninstall entry and App Paths.
 TRegRoot EntriesRoot(const TRemovalPlan& plan);
+
+// A string value with its type: REG_EXPAND_SZ (expand) or REG_SZ.
+struct TRegText {
+  std::string data;
+  bool expand = false;
+};
 
 class TRemovalSystem {
  public:
@@ -66,6 +81,20 @@ class TRemovalSystem {
   virtual std::string DeleteKey(TRegRoot root, const std::string& key) = 0;
   // Deletes the key only when it holds neither values nor subkeys; true when it is gone.
   virtual bool DeleteEmptyKey(TRegRoot root, const std::string& key) = 0;
+  virtual bool KeyExists(TRegRoot root, const std::string& key) = 0;
+  virtual bool ValueExists(TRegRoot root, const std::string& key, const std::string& name) = 0;
+  // A REG_SZ or REG_EXPAND_SZ value whole, however long; nothing when missing or of another type.
+  virtual std::optional<TRegText> ReadText(TRegRoot root, const std::string& key, const std::string& name) = 0;
+  // Writes the value with the given type to an existing key: empty when written, else why not.
+  virtual std::string WriteText(TRegRoot root, const std::string& key, const std::string& name,
+                                const TRegText& text) = 0;
+  // Empty when deleted, else the system's reason.
+  virtual std::string DeleteValue(TRegRoot root, const std::string& key, const std::string& name) = 0;
+  // Deletes the key with its subkeys: empty when deleted, else the system's reason.
+  virtual std::string DeleteTree(TRegRoot root, const std::string& key) = 0;
+  // Tells the shell that file types changed, and the running programs that the environment did.
+  virtual void AnnounceFileTypes() = 0;
+  virtual void AnnounceEnvironment() = 0;
 };
 
 struct TRemovalItem {
