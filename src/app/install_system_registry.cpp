@@ -174,6 +174,8 @@ std::string CreateSectionShortcut(const TShortcut& shortcut) {
   data.Path = shortcut.FileName;
   data.Options = LinkOptionBit(ldoUseWorkDir);
   data.WorkDir = shortcut.WorkingDir.empty() ? LinkWorkDir(shortcut.FileName) : shortcut.WorkingDir;
+  // The target's folder as a folder is written, without a backslash after it (a drive's root keeps it).
+  if (data.WorkDir.size() > 3 && data.WorkDir.back() == '\\') data.WorkDir.pop_back();
   if (!shortcut.Description.empty()) {
     data.Options |= LinkOptionBit(ldoUseDesc);
     data.Description = shortcut.Description;

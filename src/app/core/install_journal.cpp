@@ -203,7 +203,9 @@ bool TInstallJournal::Undo(const TEntry& entry) {
       return !machine_.FileExists(entry.path);
     case TKind::Aside:
     case TKind::Moved: return machine_.MoveFileReplacing(entry.other, entry.path);
-    case TKind::Key: return machine_.DeleteEmptyRegistryKey(entry.root, entry.path);
+    // A key that could not be made at all is no key to take back.
+    case TKind::Key:
+      return !machine_.RegistryKeyExists(entry.root, entry.path) || machine_.DeleteEmptyRegistryKey(entry.root, entry.path);
     case TKind::DeletedKey: return machine_.CreateRegistryKey(entry.root, entry.path);
     case TKind::Value:
       return entry.had ? machine_.RestoreRegistryValue(entry.root, entry.path, entry.other, {entry.type, entry.data})
