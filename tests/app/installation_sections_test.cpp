@@ -64,6 +64,14 @@ TRegistryEntry Value(TSectionRoot root, std::string key, TRegistryValueType type
   return entry;
 }
 
+TEnvironmentEntry Variable(std::string name, std::string value, std::string append) {
+  TEnvironmentEntry entry;
+  entry.Name = std::move(name);
+  entry.Value = std::move(value);
+  entry.Append = std::move(append);
+  return entry;
+}
+
 // The vendor's product: every section, three tasks checked and one not.
 TSetupControl Zorbit() {
   TSetupControl setup = CompleteSetupControl(ReadSetupConfig(
@@ -74,20 +82,31 @@ TSetupControl Zorbit() {
              {"addtopath", "Add Zorbit to the &Path", false},
              {"assoc", "&Open .zrb files with Zorbit", false},
              {"extras", "Install the &samples", true}};
-  s.Files = {{.Source = "defaults\\settings.json", .DestDir = "{userappdata}\\Zorbit Works\\Zorbit", .OnlyIfDoesntExist = true},
-             {.Source = "shared\\zorbit.dll", .DestDir = "{commonappdata}\\Zorbit", .UninsNeverUninstall = true},
-             {.Source = "docs\\manual.txt", .DestDir = "{app}\\doc"},
-             {.Source = "extras\\sample.zrb", .DestDir = "{userdocs}\\Zorbit Samples", .Tasks = {"extras"}}};
-  s.Icons = {{.Name = "{group}\\Zorbit Manual", .Filename = "{app}\\doc\\manual.txt"},
-             {.Name = "{userdesktop}\\Zorbit",
-              .Filename = "{app}\\zorbit.exe",
-              .Parameters = "--start",
-              .WorkingDir = "{app}",
-              .IconFilename = "{app}\\zorbit.exe",
-              .IconIndex = 1,
-              .Comment = "Starts Zorbit",
-              .Tasks = {"desktopicon"}},
-             {.Name = "{userappdata}\\Zorbit Works\\Tools\\Zorbit CLI", .Filename = "{app}\\bin\\zcli.exe"}};
+  auto file = [&](const char* source, const char* destDir) -> TFileEntry& {
+    s.Files.emplace_back();
+    s.Files.back().Source = source;
+    s.Files.back().DestDir = destDir;
+    return s.Files.back();
+  };
+  file("defaults\\settings.json", "{userappdata}\\Zorbit Works\\Zorbit").OnlyIfDoesntExist = true;
+  file("shared\\zorbit.dll", "{commonappdata}\\Zorbit").UninsNeverUninstall = true;
+  file("docs\\manual.txt", "{app}\\doc");
+  file("extras\\sample.zrb", "{userdocs}\\Zorbit Samples").Tasks = {"extras"};
+  auto icon = [&](const char* name, const char* target) -> TIconEntry& {
+    s.Icons.emplace_back();
+    s.Icons.back().Name = name;
+    s.Icons.back().Filename = target;
+    return s.Icons.back();
+  };
+  icon("{group}\\Zorbit Manual", "{app}\\doc\\manual.txt");
+  TIconEntry& desktop = icon("{userdesktop}\\Zorbit", "{app}\\zorbit.exe");
+  desktop.Parameters = "--start";
+  desktop.WorkingDir = "{app}";
+  desktop.IconFilename = "{app}\\zorbit.exe";
+  desktop.IconIndex = 1;
+  desktop.Comment = "Starts Zorbit";
+  desktop.Tasks = {"desktopicon"};
+  icon("{userappdata}\\Zorbit Works\\Tools\\Zorbit CLI", "{app}\\bin\\zcli.exe");
   const std::string key = "Software\\Zorbit Works\\Zorbit";
   TRegistryEntry path = Value(TSectionRoot::HKA, key, TRegistryValueType::String, "Path", "{app}");
   path.UninsDeleteKey = true;
@@ -114,7 +133,8 @@ TSetupControl Zorbit() {
   s.FileTypes = {{".zrb", "ZorbitWorks.Zorbit.Document", "Zorbit document", "\"{app}\\zorbit.exe\" \"%1\"",
                   "{app}\\zorbit.exe,1", {"assoc"}},
                  {".zrt", "ZorbitWorks.Zorbit.Template", "Zorbit template", "\"{app}\\zorbit.exe\" /t \"%1\"", "", {}}};
-  s.Environment = {{.Name = "Path", .Append = "{app}\\bin", .Tasks = {"addtopath"}}, {.Name = "ZORBIT_HOME", .Value = "{app}"}};
+  s.Environment = {Variable("Path", "", "{app}\\bin"), Variable("ZORBIT_HOME", "{app}", "")};
+  s.Environment.front().Tasks = {"addtopath"};
   return setup;
 }
 
@@ -467,7 +487,7 @@ TEST_F(InstallationSectionsTest, BadRegistryDataIsRefused) {
 // stays the product's: its lines go on, and what it found before it is what is restored.
 TEST_F(InstallationSectionsTest, UpgradeKeepsTheEarlierChoicesAndLines) {
   Reset(older_);
-  setup.Sections.Environment.push_back({.Name = "ZORBIT_OLD", .Value = "1"});
+  setup.Sections.Environment.push_back(Variable("ZORBIT_OLD", "1", ""));
   system->registry[{TRegistryRoot::LocalMachine, kMachineEnvironment}]["ZORBIT_HOME"] = "D:\\before";
   system->registry[{TRegistryRoot::LocalMachine, "Software\\Classes\\.zrb"}];
   ASSERT_EQ(Install(std::vector<bool>{false, true, true, true}), TInstallOutcome::Installed);
@@ -586,10 +606,11 @@ TEST_F(InstallationSectionsTest, AFailureAtAnyStepLeavesTheMachineAsItWas) {
       ASSERT_TRUE(LogLines().back().starts_with(kCompletedPrefix));
     }
     // (Over the earlier version the old key is gone and the folders are there already.)
-    if (!earlier)
-    for (const char* kind : {"WriteTypedValue", "DeleteRegistryTree", "RegistrySubkeys", "CreateShortcut",
-                             "MachineFolders", "ReadTypedValue", "CreateFolder"})
-      EXPECT_TRUE(failedKinds.count(kind)) << kind;
+    if (!earlier) {
+      for (const char* kind : {"WriteTypedValue", "DeleteRegistryTree", "RegistrySubkeys", "CreateShortcut",
+                               "MachineFolders", "ReadTypedValue", "CreateFolder"})
+        EXPECT_TRUE(failedKinds.count(kind)) << kind;
+    }
   }
 }
 
