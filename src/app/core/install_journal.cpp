@@ -208,8 +208,10 @@ bool TInstallJournal::Undo(const TEntry& entry) {
       return !machine_.RegistryKeyExists(entry.root, entry.path) || machine_.DeleteEmptyRegistryKey(entry.root, entry.path);
     case TKind::DeletedKey: return machine_.CreateRegistryKey(entry.root, entry.path);
     case TKind::Value:
+      // A value that was never written (its key could not even be made) is no value to take back.
       return entry.had ? machine_.RestoreRegistryValue(entry.root, entry.path, entry.other, {entry.type, entry.data})
-                       : machine_.DeleteRegistryValue(entry.root, entry.path, entry.other);
+                       : !machine_.ReadRegistryValue(entry.root, entry.path, entry.other) ||
+                             machine_.DeleteRegistryValue(entry.root, entry.path, entry.other);
   }
   return false;
 }

@@ -122,7 +122,8 @@ sect_expect_as_before() {  # when
 }
 
 # The machine before: no Zorbex, the user's own Path entry and a file type of their own for .zrk
-# (in the scope's classes), which the product offers itself for beside it.
+# (in the scope's classes, listed in its OpenWithProgids), which the product offers itself for
+# beside it.
 sect_clean_slate() {  # scope
   local hive command
   for hive in HKCU HKLM; do
@@ -136,6 +137,8 @@ sect_clean_slate() {  # scope
     unw_wine reg delete "$hive\\Software\\Zorbex Works" /f >/dev/null 2>&1
   done
   rm -rf "$(unix_of "$(sect_dest machine)")" "$(unix_of "$(sect_dest user)")" "$(unix_of "$SECT_MARKER")"
+  # The user's programs folder is the system's, as Program Files is: it stays after a removal.
+  mkdir -p "$(unix_of "$(unw_shell_folder 'Local AppData')\\Programs")"
   local env path
   env=$(sect_env_key "$1")
   path=$(sect_value "$env" Path | cut -f2)
@@ -143,7 +146,8 @@ sect_clean_slate() {  # scope
     unw_wine reg add "$env" /v Path /t REG_EXPAND_SZ /d "${path:+$path;}C:\\UserTools" /f >/dev/null 2>&1 ||
       e2e_fail "cannot add the user's Path entry"
   fi
-  unw_wine reg add "$(sect_hive "$1")\\Software\\Classes\\.zrk" /ve /d UserKit.zrk /f >/dev/null 2>&1 ||
+  unw_wine reg add "$(sect_hive "$1")\\Software\\Classes\\.zrk" /ve /d UserKit.zrk /f >/dev/null 2>&1 &&
+    unw_wine reg add "$(sect_hive "$1")\\Software\\Classes\\.zrk\\OpenWithProgids" /v UserKit.zrk /t REG_NONE /f >/dev/null 2>&1 ||
     e2e_fail "cannot make the user's own .zrk type"
 }
 
@@ -324,7 +328,7 @@ test_sections_user_quiet_and_removal() {
 
   sect_quiet 1.0 /CURRENTUSER '/TASKS=!desktopicon,assoc'
   sect_check user "addtopath,assoc"
-  [ -z "$(unw_wine reg query "HKLM\\Software\\Zorbex Works" 2>/dev/null | tr -d '\r')" ] || e2e_fail "a key of the machine's was written"
+  ! unw_wine reg query "HKLM\\Software\\Zorbex Works" >/dev/null 2>&1 || e2e_fail "a key of the machine's was written"
   [ "$(sect_default 'HKCU\Software\Classes\.zrb')" = "$SECT_PROGID" ] || e2e_fail ".zrb is not the user's Zorbex document"
   sect_remove user
   sect_expect_as_before "after the removal"
