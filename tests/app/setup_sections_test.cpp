@@ -3,6 +3,8 @@
 // setup carries.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,31 @@ TEST(SetupSectionsTest, ReadsEverySection) {
   EXPECT_EQ(x.Environment[0].Value, "");
   EXPECT_EQ(x.Environment[1].Value, "{app}");
   EXPECT_EQ(x.Environment[1].Tasks, (TTaskCondition{"docs_2"}));
+}
+
+// The README's example is a configuration the reader takes, with what the text says it does.
+TEST(SetupSectionsTest, TheReadmeExampleReads) {
+  std::ifstream in(WENDRIX_README, std::ios::binary);
+  const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t start = readme.find("```ini\n[Setup]\nProgramName=Zorbit\n");
+  ASSERT_NE(start, std::string::npos);
+  const size_t end = readme.find("```\n", start + 6);
+  ASSERT_NE(end, std::string::npos);
+  const TSetupControl s = ReadSetupConfig(readme.substr(start + 7, end - start - 7));
+  const TSetupSections& x = s.Sections;
+  ASSERT_EQ(x.Tasks.size(), 1u);
+  EXPECT_TRUE(x.Tasks[0].Unchecked);
+  ASSERT_EQ(x.Files.size(), 1u);
+  EXPECT_TRUE(x.Files[0].OnlyIfDoesntExist);
+  EXPECT_EQ(x.Files[0].DestDir, "{userappdata}\\Zorbit");
+  ASSERT_EQ(x.Icons.size(), 2u);
+  EXPECT_EQ(x.Icons[0].Name, "{group}\\Zorbit Manual");
+  EXPECT_EQ(x.Icons[1].Tasks, (TTaskCondition{"desktopicon"}));
+  EXPECT_EQ(x.Registry.size(), 2u);
+  ASSERT_EQ(x.FileTypes.size(), 1u);
+  EXPECT_EQ(x.FileTypes[0].Command, "\"{app}\\zorbit.exe\" \"%1\"");
+  ASSERT_EQ(x.Environment.size(), 1u);
+  EXPECT_EQ(x.Environment[0].Append, "{app}\\bin");
 }
 
 TEST(SetupSectionsTest, WrittenTextReadsBackToTheSameModel) {

@@ -42,6 +42,12 @@ bool AmongNames(std::string_view name, const char* const (&names)[N]) {
   return false;
 }
 
+std::string Concat(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view part : parts) out += part;
+  return out;
+}
+
 bool HasControlCharacter(std::string_view s) {
   for (char c : s)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
@@ -93,7 +99,7 @@ std::string FolderNamesFault(std::string_view rest) {
     plain += rest[i];
   }
   for (std::string_view name : Split(plain, '\\')) {
-    if (name == "." || name == "..") return "a '" + std::string(name) + "' folder name";
+    if (name == "." || name == "..") return Concat({"a '", name, "' folder name"});
     if (name.empty()) return "an empty name (a backslash at the end or two in a row)";
   }
   return WindowsNameFault(plain);
@@ -116,22 +122,23 @@ class TEntry {
  public:
   TEntry(TSectionKind section, const TSectionLine& line, std::initializer_list<const char*> known)
       : section_(section), number_(line.number) {
-    if (const std::string fault = ParseSectionEntry(line.text, parameters_); !fault.empty()) Fail(fault);
+    if (const std::string fault = ParseSectionEntry(line.text, parameters_); !fault.empty()) Fail({fault});
     for (const TEntryParameter& p : parameters_) {
       bool found = false;
       for (const char* k : known) found = found || SameSectionName(p.name, k);
       if (!found) {
         std::string names;
         for (const char* k : known) AddWord(names, k, ", ");
-        Fail("unknown parameter '" + p.name + "' (the parameters are " + names + ")");
+        Fail({"unknown parameter '", p.name, "' (the parameters are ", names, ")"});
       }
     }
   }
 
-  [[noreturn]] static void Fail(TSectionKind section, int number, const std::string& message) {
-    throw ESetupConfigError("line " + std::to_string(number) + ": [" + SectionName(section) + "] " + message);
+  // Messages are given as parts, joined once: one call where each "+" would add code.
+  [[noreturn]] static void Fail(TSectionKind section, int number, std::initializer_list<std::string_view> message) {
+    throw ESetupConfigError(Concat({"line ", std::to_string(number), ": [", SectionName(section), "] ", Concat(message)}));
   }
-  [[noreturn]] void Fail(const std::string& message) const { Fail(section_, number_, message); }
+  [[noreturn]] void Fail(std::initializer_list<std::string_view> message) const { Fail(section_, number_, message); }
 
   TSectionKind Section() const { return section_; }
   int Number() const { return number_; }
@@ -149,7 +156,7 @@ class TEntry {
 
   std::string Required(const char* name) const {
     const std::string* value = Find(name);
-    if (!value || value->empty()) Fail(std::string(name) + " is required");
+    if (!value || value->empty()) Fail({name, " is required"});
     return *value;
   }
 
@@ -157,7 +164,7 @@ class TEntry {
   std::string WithConstants(const char* name, bool required = false) const {
     std::string value = required ? Required(name) : Optional(name);
     if (const std::string fault = ConstantsFault(value); !fault.empty())
-      Fail(std::string(name) + " \"" + value + "\": " + fault + " (write {{ for a brace)");
+      Fail({name, " \"", value, "\": ", fault, " (write {{ for a brace)"});
     return value;
   }
 
@@ -168,7 +175,7 @@ class TEntry {
       for (const auto& f : flags)
         if (SameSectionName(word, f.first)) *f.second = found = true;
       if (!found) {
-        Fail("unknown flag '" + std::string(word) + "' (the flags are " + FlagNames(flags) + ")");
+        Fail({"unknown flag '", word, "' (the flags are ", FlagNames(flags), ")"});
       }
     }
   }
@@ -205,7 +212,7 @@ class TSectionsReader {
     for (const TTaskUse& use : taskUses_) {
       bool defined = false;
       for (const TTaskEntry& task : sections_.Tasks) defined = defined || SameSectionName(task.Name, use.name);
-      if (!defined) TEntry::Fail(use.section, use.number, "Tasks names '" + use.name + "', which [Tasks] does not define");
+      if (!defined) TEntry::Fail(use.section, use.number, {"Tasks names '", use.name, "', which [Tasks] does not define"});
     }
     return std::move(sections_);
   }
@@ -221,9 +228,9 @@ class TSectionsReader {
     const TEntry e(TSectionKind::Tasks, line, {"Name", "Description", "Flags"});
     TTaskEntry task;
     task.Name = e.Required("Name");
-    if (!IsTaskName(task.Name)) e.Fail("Name '" + task.Name + "': only letters, digits and _");
+    if (!IsTaskName(task.Name)) e.Fail({"Name '", task.Name, "': only letters, digits and _"});
     for (const TTaskEntry& other : sections_.Tasks)
-      if (SameSectionName(other.Name, task.Name)) e.Fail("the task " + task.Name + " is defined twice (names ignore letter case)");
+      if (SameSectionName(other.Name, task.Name)) e.Fail({"the task ", task.Name, " is defined twice (names ignore letter case)"});
     task.Description = e.Required("Description");
     e.Flags({{"unchecked", &task.Unchecked}});
     sections_.Tasks.push_back(std::move(task));
@@ -238,12 +245,12 @@ class TSectionsReader {
       const std::string_view word = words[i];
       if (SameSectionName(word, "or")) {
         if (i == 0 || i + 1 == words.size() || SameSectionName(words[i + 1], "or"))
-          e.Fail("Tasks \"" + text + "\": 'or' stands between two task names");
+          e.Fail({"Tasks \"", text, "\": 'or' stands between two task names"});
         continue;
       }
       if (SameSectionName(word, "and") || SameSectionName(word, "not") || word.find_first_of("()!") != std::string_view::npos)
-        e.Fail("Tasks \"" + text + "\": only task names, separated by blanks or 'or' (the entry is done when any of them is chosen); 'and', 'not', '!' and parentheses are not supported");
-      if (!IsTaskName(word)) e.Fail("Tasks \"" + text + "\": '" + std::string(word) + "' is no task name (letters, digits and _)");
+        e.Fail({"Tasks \"", text, "\": only task names, separated by blanks or 'or' (the entry is done when any of them is chosen); 'and', 'not', '!' and parentheses are not supported"});
+      if (!IsTaskName(word)) e.Fail({"Tasks \"", text, "\": '", word, "' is no task name (letters, digits and _)"});
       names.emplace_back(word);
       taskUses_.push_back({std::string(word), e.Section(), e.Number()});
     }
@@ -253,14 +260,13 @@ class TSectionsReader {
   // A folder path that starts with a constant, its names below it ones Windows can create.
   std::string_view CheckedPlace(const TEntry& e, const char* name, const std::string& path) {
     const std::string_view constant = LeadingConstant(path);
-    if (constant.empty()) e.Fail(std::string(name) + " \"" + path + "\" must begin with a constant such as {app}");
+    if (constant.empty()) e.Fail({name, " \"", path, "\" must begin with a constant such as {app}"});
     if (const std::string fault = ConstantsFault(std::string_view(path).substr(0, constant.size() + 2)); !fault.empty())
-      e.Fail(std::string(name) + " \"" + path + "\": " + fault);
+      e.Fail({name, " \"", path, "\": ", fault});
     if (const std::string fault = FolderNamesFault(std::string_view(path).substr(constant.size() + 2)); !fault.empty())
-      e.Fail(std::string(name) + " \"" + path + "\": " + fault);
+      e.Fail({name, " \"", path, "\": ", fault});
     if (user_ && AmongNames(constant, kMachinePlaces))
-      e.Fail(std::string(name) + " \"" + path + "\": a per-user installation cannot write {" + std::string(constant) +
-             "} (use {userappdata}, {localappdata}, {userdesktop}, {userprograms} or an {auto...} constant)");
+      e.Fail({name, " \"", path, "\": a per-user installation cannot write {", constant, "} (use {userappdata}, {localappdata}, {userdesktop}, {userprograms} or an {auto...} constant)"});
     return constant;
   }
 
@@ -271,7 +277,7 @@ class TSectionsReader {
     for (char& c : file.Source)
       if (c == '/') c = '\\';
     if (const std::string fault = SourceFault(file.Source); !fault.empty())
-      e.Fail("Source \"" + file.Source + "\": " + fault);
+      e.Fail({"Source \"", file.Source, "\": ", fault});
     file.DestDir = e.Required("DestDir");
     const std::string_view place = CheckedPlace(e, "DestDir", file.DestDir);
     e.Flags({{"onlyifdoesntexist", &file.OnlyIfDoesntExist},
@@ -279,8 +285,8 @@ class TSectionsReader {
              {"ignoreversion", &file.IgnoreVersion},
              {"recursesubdirs", &file.RecurseSubdirs}});
     if (AmongNames(place, kWindowsPlaces) && !file.UninsNeverUninstall)
-      e.Fail("DestDir \"" + file.DestDir + "\" is in Windows' own folders, from which the uninstaller removes nothing: "
-             "it needs the flag uninsneveruninstall");
+      e.Fail({"DestDir \"", file.DestDir, "\" is in Windows' own folders, from which the uninstaller removes nothing: "
+             "it needs the flag uninsneveruninstall"});
     file.Tasks = Tasks(e);
     sections_.Files.push_back(std::move(file));
   }
@@ -291,7 +297,7 @@ class TSectionsReader {
     std::string plain;
     for (size_t i = 0; i < names.size(); ++i) {
       const std::string_view name = names[i];
-      if (name == "." || name == "..") return "a '" + std::string(name) + "' name (names are relative to the product's files)";
+      if (name == "." || name == "..") return Concat({"a '", name, "' name (names are relative to the product's files)"});
       if (name.empty()) return "an empty name (it must name files below the product's folder, backslashes between names)";
       if (i + 1 < names.size() && name.find_first_of("*?") != std::string_view::npos)
         return "wildcards only in the last name";
@@ -308,10 +314,10 @@ class TSectionsReader {
     icon.Name = e.Required("Name");
     const std::string_view place = LeadingConstant(icon.Name);
     if (place.empty() || !AmongNames(place, kLinkPlaces))
-      e.Fail("Name \"" + icon.Name + "\" must begin with {group}, {userdesktop}, {commondesktop}, {autodesktop}, "
-             "{userprograms}, {commonprograms}, {autoprograms} or {sendto}: the places the uninstaller removes shortcuts from");
+      e.Fail({"Name \"", icon.Name, "\" must begin with {group}, {userdesktop}, {commondesktop}, {autodesktop}, "
+             "{userprograms}, {commonprograms}, {autoprograms} or {sendto}: the places the uninstaller removes shortcuts from"});
     CheckedPlace(e, "Name", icon.Name);
-    if (icon.Name.size() == place.size() + 2) e.Fail("Name \"" + icon.Name + "\" needs the shortcut's name after the folder");
+    if (icon.Name.size() == place.size() + 2) e.Fail({"Name \"", icon.Name, "\" needs the shortcut's name after the folder"});
     icon.Filename = e.WithConstants("Filename", true);
     icon.Parameters = e.WithConstants("Parameters");
     icon.WorkingDir = e.WithConstants("WorkingDir");
@@ -323,7 +329,7 @@ class TSectionsReader {
       uint64_t value = 0;
       if (digits.starts_with('$') || digits.starts_with("0x") || digits.starts_with("0X") ||
           !ParseRegistryNumber(digits, negative ? 0x80000000u : 0x7FFFFFFFu, value))
-        e.Fail("IconIndex \"" + *index + "\" is no whole number");
+        e.Fail({"IconIndex \"", *index, "\" is no whole number"});
       icon.IconIndex = negative ? static_cast<int32_t>(-static_cast<int64_t>(value)) : static_cast<int32_t>(value);
     }
     icon.Comment = e.WithConstants("Comment");
@@ -339,11 +345,11 @@ class TSectionsReader {
     if (SameSectionName(root, "HKLM") || SameSectionName(root, "HKEY_LOCAL_MACHINE")) value.Root = TSectionRoot::HKLM;
     else if (SameSectionName(root, "HKCU") || SameSectionName(root, "HKEY_CURRENT_USER")) value.Root = TSectionRoot::HKCU;
     else if (SameSectionName(root, "HKA")) value.Root = TSectionRoot::HKA;
-    else e.Fail("unknown Root '" + root + "' (HKLM, HKCU or HKA, the scope's own)");
+    else e.Fail({"unknown Root '", root, "' (HKLM, HKCU or HKA, the scope's own)"});
     if (user_ && value.Root == TSectionRoot::HKLM)
-      e.Fail("Root HKLM: a per-user installation cannot write HKLM (HKA writes the scope's own root)");
+      e.Fail({"Root HKLM: a per-user installation cannot write HKLM (HKA writes the scope's own root)"});
     value.Subkey = e.Required("Subkey");
-    if (const std::string fault = SubkeyFault(value.Subkey); !fault.empty()) e.Fail("Subkey \"" + value.Subkey + "\": " + fault);
+    if (const std::string fault = SubkeyFault(value.Subkey); !fault.empty()) e.Fail({"Subkey \"", value.Subkey, "\": ", fault});
     const std::string type = e.Optional("ValueType");
     static constexpr std::pair<const char*, TRegistryValueType> kTypes[] = {
         {"none", TRegistryValueType::None},       {"string", TRegistryValueType::String},
@@ -353,11 +359,11 @@ class TSectionsReader {
     bool known = type.empty();
     for (const auto& [name, kind] : kTypes)
       if (SameSectionName(type, name)) value.ValueType = kind, known = true;
-    if (!known) e.Fail("unknown ValueType '" + type + "' (none, string, expandsz, multisz, dword, qword or binary)");
+    if (!known) e.Fail({"unknown ValueType '", type, "' (none, string, expandsz, multisz, dword, qword or binary)"});
     value.ValueName = e.WithConstants("ValueName");
     value.ValueData = e.Optional("ValueData");
     if (const std::string fault = ValueDataFault(value.ValueType, value.ValueData); !fault.empty())
-      e.Fail("ValueData \"" + value.ValueData + "\": " + fault);
+      e.Fail({"ValueData \"", value.ValueData, "\": ", fault});
     e.Flags({{"uninsdeletevalue", &value.UninsDeleteValue},
              {"uninsdeletekey", &value.UninsDeleteKey},
              {"uninsdeletekeyifempty", &value.UninsDeleteKeyIfEmpty},
@@ -372,7 +378,7 @@ class TSectionsReader {
   // Below Software\, away from Windows' own keys, its policies and its classes.
   static std::string SubkeyFault(const std::string& subkey) {
     if (subkey.find('|') != std::string::npos || HasControlCharacter(subkey)) return "a | or a control character";
-    if (const std::string fault = ConstantsFault(subkey); !fault.empty()) return fault + " (write {{ for a brace)";
+    if (const std::string fault = ConstantsFault(subkey); !fault.empty()) return Concat({fault, " (write {{ for a brace)"});
     const std::vector<std::string_view> names = Split(subkey, '\\');
     for (std::string_view name : names)
       if (name.empty()) return "an empty key name (a backslash at the start or end, or two in a row)";
@@ -382,8 +388,8 @@ class TSectionsReader {
     if (SameSectionName(names[1], "Classes"))
       return "Software\\Classes is not written through [Registry]: file types go through [FileTypes]";
     if (AmongNames(names[1], kSystemSoftwareKeys))
-      return "Software\\" + std::string(names[1]) + " belongs to Windows: a key must lie below Software\\ but not below "
-             "Software\\Microsoft, Software\\Policies, Software\\Classes or Software\\Wow6432Node";
+      return Concat({"Software\\", names[1], " belongs to Windows: a key must lie below Software\\ but not below "
+             "Software\\Microsoft, Software\\Policies, Software\\Classes or Software\\Wow6432Node"});
     return {};
   }
 
@@ -395,20 +401,19 @@ class TSectionsReader {
         return data.empty() ? std::string() : "ValueType none takes no data";
       case TRegistryValueType::String:
       case TRegistryValueType::ExpandSz:
-        if (const std::string fault = ConstantsFault(data); !fault.empty()) return fault + " (write {{ for a brace)";
+        if (const std::string fault = ConstantsFault(data); !fault.empty()) return Concat({fault, " (write {{ for a brace)"});
         return {};
       case TRegistryValueType::MultiSz:
         for (const std::string& part : SplitMultiSz(data))
           if (const std::string fault = ConstantsFault(part); !fault.empty())
-            return fault + " ({break} separates the strings; write {{ for a brace)";
+            return Concat({fault, " ({break} separates the strings; write {{ for a brace)"});
         return {};
       case TRegistryValueType::Dword:
       case TRegistryValueType::Qword: {
         const bool dword = type == TRegistryValueType::Dword;
         if (data.find('{') != std::string::npos) return "a number, without constants";
         if (!ParseRegistryNumber(data, dword ? 0xFFFFFFFFull : ~0ull, number))
-          return std::string("not a number a ") + (dword ? "dword (32 bits" : "qword (64 bits") +
-                 ") can hold (decimal, or hex after $ or 0x)";
+          return Concat({"not a number a ", (dword ? "dword (32 bits" : "qword (64 bits"), ") can hold (decimal, or hex after $ or 0x)"});
         return {};
       }
       case TRegistryValueType::Binary:
@@ -424,12 +429,12 @@ class TSectionsReader {
     type.Extension = e.Required("Extension");
     const std::string_view ext = std::string_view(type.Extension).substr(1);
     if (!type.Extension.starts_with('.') || ext.empty() || ext.find_first_of("\\|/:*?\"<> \t") != std::string_view::npos)
-      e.Fail("Extension \"" + type.Extension + "\": a dot, then a name without \\ | / : * ? \" < > or blanks (\".zrb\")");
+      e.Fail({"Extension \"", type.Extension, "\": a dot, then a name without \\ | / : * ? \" < > or blanks (\".zrb\")"});
     for (const TFileTypeEntry& other : sections_.FileTypes)
-      if (SameSectionName(other.Extension, type.Extension)) e.Fail("a second entry for the extension " + type.Extension);
+      if (SameSectionName(other.Extension, type.Extension)) e.Fail({"a second entry for the extension ", type.Extension});
     type.ProgId = e.Required("ProgId");
     if (type.ProgId.find_first_of("\\| \t") != std::string::npos)
-      e.Fail("ProgId \"" + type.ProgId + "\": no \\, | or blanks (Vendor.Product.Document)");
+      e.Fail({"ProgId \"", type.ProgId, "\": no \\, | or blanks (Vendor.Product.Document)"});
     type.Description = e.Optional("Description");
     type.Command = e.WithConstants("Command", true);
     type.Icon = e.WithConstants("Icon");
@@ -442,23 +447,23 @@ class TSectionsReader {
     TEnvironmentEntry variable;
     variable.Name = e.Required("Name");
     if (variable.Name.find_first_of("=|\\") != std::string::npos)
-      e.Fail("Name \"" + variable.Name + "\": no =, | or \\ in a variable's name");
+      e.Fail({"Name \"", variable.Name, "\": no =, | or \\ in a variable's name"});
     const std::string* value = e.Find("Value");
     const std::string* append = e.Find("Append");
-    if ((value != nullptr) == (append != nullptr)) e.Fail("exactly one of Value and Append");
+    if ((value != nullptr) == (append != nullptr)) e.Fail({"exactly one of Value and Append"});
     if (value) {
       if (AmongNames(variable.Name, kSystemLists))
-        e.Fail(variable.Name + " is the system's list: Value would replace it whole; add to it with Append");
+        e.Fail({variable.Name, " is the system's list: Value would replace it whole; add to it with Append"});
       variable.Value = e.WithConstants("Value");
     } else {
       variable.Append = e.WithConstants("Append", true);
       if (variable.Append.find(';') != std::string::npos)
-        e.Fail("Append \"" + variable.Append + "\": one entry, without ';' (an entry a line)");
+        e.Fail({"Append \"", variable.Append, "\": one entry, without ';' (an entry a line)"});
     }
     // The uninstaller puts back the value a variable had before: one entry may set it.
     for (const TEnvironmentEntry& other : sections_.Environment)
       if (SameSectionName(other.Name, variable.Name) && (value || other.Append.empty()))
-        e.Fail("the variable " + variable.Name + " is set by Value in one entry and may have no other");
+        e.Fail({"the variable ", variable.Name, " is set by Value in one entry and may have no other"});
     variable.Tasks = Tasks(e);
     sections_.Environment.push_back(std::move(variable));
   }
