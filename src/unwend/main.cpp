@@ -48,7 +48,8 @@ class TUninstaller {
     if (!ReadLogFile(line_.logPath, text, error)) return Refuse(UnreadableLogText(line_.logPath, error));
     const TInstallLog log = ReadConfinedLog(text, places);
     if (!log.Usable()) return Refuse(UnusableLogText(line_.logPath, DescribeProblems(log)));
-    plan_ = PlanRemoval(log, line_.logPath, places.folders.programs);
+    plan_ = PlanRemoval(log, line_.logPath, places.folders.programs,
+                        log.perUser ? std::string() : places.folders.commonPrograms);
     // One user's installation is removed with that user's rights; the machine's needs more.
     if (!log.perUser && !win::RunsAsAdministrator()) return RunRaised();
     return line_.quiet ? RunQuiet() : RunWithWindow();

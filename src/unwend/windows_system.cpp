@@ -62,6 +62,8 @@ TShellFolders SystemShellFolders() {
   folders.desktop = ShellFolder("Desktop");
   folders.sendTo = ShellFolder("SendTo");
   folders.programs = ShellFolder("Programs");
+  folders.commonDesktop = FolderPath(CSIDL_COMMON_DESKTOPDIRECTORY);
+  folders.commonPrograms = FolderPath(CSIDL_COMMON_PROGRAMS);
   folders.appData = FolderPath(CSIDL_APPDATA);
   folders.localAppData = FolderPath(CSIDL_LOCAL_APPDATA);
   folders.documents = FolderPath(CSIDL_PERSONAL);

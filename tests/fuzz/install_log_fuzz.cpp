@@ -17,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   folders.desktop = "C:\\users\\me\\Desktop";
   folders.sendTo = "C:\\users\\me\\SendTo";
   folders.programs = "C:\\users\\me\\Start Menu\\Programs";
+  folders.commonDesktop = "C:\\users\\Public\\Desktop";
+  folders.commonPrograms = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs";
   folders.appData = "C:\\users\\me\\AppData\\Roaming";
   folders.localAppData = "C:\\users\\me\\AppData\\Local";
   folders.documents = "C:\\users\\me\\Documents";
@@ -28,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const TInstallLog log = ReadConfinedLog(text, places);
   (void)DescribeProblems(log);
   if (!log.Usable()) return 0;
-  const TRemovalPlan plan = PlanRemoval(log, logPath, places.folders.programs);
+  const TRemovalPlan plan = PlanRemoval(log, logPath, places.folders.programs, places.folders.commonPrograms);
   for (const std::string& file : plan.files)
     if (PlaceOf(file, places).empty()) std::abort();
   for (const std::string& folder : plan.folders)

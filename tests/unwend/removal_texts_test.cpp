@@ -23,6 +23,23 @@ TEST(RemovalTexts, QuestionNamesTheProgramAndTheFilesUpToALimit) {
   EXPECT_NE(ConfirmationText(plan, {}).find("None of its files"), std::string::npos);
 }
 
+TEST(RemovalTexts, QuestionNamesFileTypesAndTheEnvironmentOnlyWhenThere) {
+  TRemovalPlan plan;
+  plan.appName = "Zorbit";
+  const auto tail = [&] {
+    const std::string text = ConfirmationText(plan, {});
+    return text.substr(text.find("then the install log"));
+  };
+  EXPECT_EQ(tail(), "then the install log, the folders of the installation when they are empty, and its registry "
+                    "entries.\r\n\r\nDo you want to continue?");
+  plan.envAppends.push_back({.name = "Path", .entry = "C:\\Zorbit\\bin"});
+  EXPECT_NE(tail().find("its registry entries and its changes to the environment."), std::string::npos) << tail();
+  plan.fileTypes.push_back({.extension = ".zrb", .progId = "Zorbit.Doc", .madeExtension = true, .madeProgId = true,
+                            .former = ""});
+  EXPECT_NE(tail().find("its registry entries, its file types and its changes to the environment."), std::string::npos)
+      << tail();
+}
+
 TEST(RemovalTexts, ReportListsLeftoversAndKeptItems) {
   TRemovalReport report;
   report.removed = {"C:\\W\\a"};

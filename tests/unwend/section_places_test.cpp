@@ -20,6 +20,8 @@ TShellFolders Folders() {
   folders.desktop = "C:\\users\\me\\Desktop";
   folders.sendTo = "C:\\users\\me\\SendTo";
   folders.programs = "C:\\users\\me\\Start Menu\\Programs";
+  folders.commonDesktop = "C:\\users\\Public\\Desktop";
+  folders.commonPrograms = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs";
   folders.appData = "C:\\users\\me\\AppData\\Roaming";
   folders.localAppData = "C:\\users\\me\\AppData\\Local";
   folders.documents = "C:\\users\\me\\Documents";
@@ -59,6 +61,9 @@ TEST(SectionPlaces, TheSetupsOwnLinesAreInPlace) {
       {Machine, "Folder: C:\\users\\me\\Desktop\\Zorbit Tools"},
       {Machine, "CreateFile: C:\\users\\me\\Desktop\\Zorbit Tools\\Zorbit.lnk"},
       {Machine, "Folder: C:\\Program Files\\Zorbit\\plugins"},  // below the destination
+      {Machine, "CreateFile: C:\\users\\Public\\Desktop\\Zorbit.lnk"},  // all users' shortcuts
+      {Machine, "Folder: C:\\users\\Public\\Desktop\\Zorbit Tools"},
+      {Machine, "CreateFile: C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Zorbit\\Zorbit.lnk"},
       {Machine, "RegValue: HKLM\\Software\\Zorbit Works\\Zorbit|Path"},
       {Machine, "RegValue: HKLM\\Software\\Zorbit Works\\Zorbit|"},  // the default value
       {Machine, "RegValue: HKLM\\Software\\Zorbit|a|b"},            // a value named "a|b"
@@ -95,8 +100,8 @@ TEST(SectionPlaces, AHostileLineRefusesTheWholeLogByItsNumberAndReason) {
       {Machine, "Folder: C:\\Program Files", "outside the destination"},
       {Machine, "Folder: C:\\users\\me\\Desktop", "outside the destination"},
       {Machine, "Folder: C:\\users\\me\\Start Menu\\Programs", "outside the destination"},
-      {Machine, "Folder: C:\\windows\\Zorbit", "Windows or system folder"},
-      {Machine, "Copy: C:\\windows\\system32\\zorbit.dll", "Windows or system folder"},
+      {Machine, "Folder: C:\\windows\\Zorbit", "a folder outside the destination C:\\Program Files\\Zorbit"},
+      {Machine, "Copy: C:\\windows\\system32\\zorbit.dll", "a copied file outside the destination"},
       {Machine, "Folder: C:\\ProgramData\\..\\windows", "\"..\""},
       {Machine, "Folder: C:\\ProgramData\\Zorbit.", "dot or blank"},
       {Machine, "Copy: C:\\users\\me\\AppData\\Roaming\\CON", "device"},
@@ -107,6 +112,8 @@ TEST(SectionPlaces, AHostileLineRefusesTheWholeLogByItsNumberAndReason) {
       {Machine, "CreateFile: C:\\users\\me\\Desktop\\notes.txt", "outside the destination"},
       {User, "Folder: C:\\ProgramData\\Zorbit", "outside the destination"},  // the machine's, not the user's
       {User, "Copy: C:\\Program Files\\Shared\\x.dll", "outside the destination"},
+      {User, "CreateFile: C:\\users\\Public\\Desktop\\Zorbit.lnk", "shortcut outside"},  // the machine's
+      {User, "Folder: C:\\users\\Public\\Desktop\\Zorbit", "outside the destination"},
       // Registry keys.
       {Machine, "RegValue: HKCU\\Software\\Zorbit|Path", "a key of HKCU in an installation for the machine"},
       {User, "RegTree: HKLM\\Software\\Zorbit", "a key of HKLM in an installation for one user"},

@@ -253,5 +253,16 @@ TEST(SectionRemoval, FoldersElsewhereGoWhenEmptyDeepestFirstAfterTheFiles) {
   EXPECT_LT(at("rmdir C:\\ProgramData\\Zorbit Works\\cache"), at("rmdir C:\\ProgramData\\Zorbit Works"));
 }
 
+TEST(SectionRemoval, AllUsersProgramsMenuFolderGoesLikeTheUsers) {
+  const TInstallLog log = ReadInstallLog(
+      "*** Install started: today\r\nAppName: Zorbit\r\n"
+      "CreateFile: C:\\ProgramData\\Start Menu\\Programs\\Zorbit Works\\Zorbit\\Zorbit.lnk\r\n");
+  const TRemovalPlan plan =
+      PlanRemoval(log, kLog, "C:\\users\\me\\Start Menu\\Programs", "C:\\ProgramData\\Start Menu\\Programs");
+  ASSERT_GE(plan.folders.size(), 2u);
+  EXPECT_EQ(plan.folders[0], "C:\\ProgramData\\Start Menu\\Programs\\Zorbit Works\\Zorbit");
+  EXPECT_EQ(plan.folders[1], "C:\\ProgramData\\Start Menu\\Programs\\Zorbit Works");
+}
+
 }  // namespace
 }  // namespace wendrix::unwend

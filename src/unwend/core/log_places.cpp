@@ -47,10 +47,18 @@ bool InOrIs(std::string_view path, std::string_view folder) {
   return !folder.empty() && (SamePath(path, folder) || IsInside(path, folder));
 }
 
-// Shortcuts lie anywhere below the Desktop, SendTo and Programs folders.
-bool IsShortcutPlace(std::string_view path, const TShellFolders& folders) {
-  return EndsWithLnk(path) && (PlacedIn(path, folders.desktop) || PlacedIn(path, folders.sendTo) ||
-                               PlacedIn(path, folders.programs));
+// The folders shortcuts lie in, at any depth: the user's Desktop, SendTo and Programs, and all
+// users' Desktop and Programs for the machine.
+std::vector<const std::string*> ShellPlaces(const TShellFolders& folders, bool perUser) {
+  std::vector<const std::string*> shell = {&folders.desktop, &folders.sendTo, &folders.programs};
+  if (!perUser) shell.insert(shell.end(), {&folders.commonDesktop, &folders.commonPrograms});
+  return shell;
+}
+
+bool IsShortcutPlace(std::string_view path, const TShellFolders& folders, bool perUser) {
+  const auto shell = ShellPlaces(folders, perUser);
+  return EndsWithLnk(path) &&
+         std::any_of(shell.begin(), shell.end(), [&](const std::string* folder) { return PlacedIn(path, *folder); });
 }
 
 std::vector<const std::string*> DataFolders(const TShellFolders& folders, bool perUser) {
@@ -72,11 +80,13 @@ bool IsDataPlace(std::string_view path, const TShellFolders& folders, bool perUs
 
 // Why a file or folder outside the destination is not in its place (`what` names the line).
 std::string OutsideProblem(std::string_view path, const TInstallPlaces& places, bool perUser, const std::string& what) {
-  if (InSystemFolders(path, places.folders)) return what + " in the Windows or system folder";
-  for (const std::string* folder : DataFolders(places.folders, perUser))
-    if (!folder->empty() && IsInside(path, *folder)) return NamesBelowProblem(path, *folder);
+  for (const std::string* folder : DataFolders(places.folders, perUser)) {
+    if (folder->empty() || !IsInside(path, *folder)) continue;
+    if (InSystemFolders(path, places.folders)) return what + " in the Windows or system folder";
+    return NamesBelowProblem(path, *folder);
+  }
   if (what == "a file" && EndsWithLnk(path)) return "a shortcut outside the Desktop, SendTo and Programs folders";
-  return what + " outside the destination " + places.destination + " and the data folders";
+  return what + " outside the destination " + places.destination;
 }
 
 // A folder of the product's own: below the destination, a data folder or a shell folder.
@@ -84,7 +94,7 @@ std::string FolderProblem(std::string_view path, const TInstallPlaces& places, b
   const TShellFolders& folders = places.folders;
   if (PlacedIn(path, places.destination) || IsDataPlace(path, folders, perUser)) return {};
   if (!InSystemFolders(path, folders))
-    for (const std::string* shell : {&folders.desktop, &folders.sendTo, &folders.programs})
+    for (const std::string* shell : ShellPlaces(folders, perUser))
       if (PlacedIn(path, *shell)) return {};
   if (IsInside(path, places.destination)) return NamesBelowProblem(path, places.destination);
   return OutsideProblem(path, places, perUser, "a folder");
@@ -188,7 +198,8 @@ TInstallPlaces InstallPlaces(std::string_view logPath, const TShellFolders& fold
   TInstallPlaces places;
   places.destination = ParentFolder(logPath);
   places.folders = {PlaceFolder(folders.desktop),      PlaceFolder(folders.sendTo),
-                    PlaceFolder(folders.programs),     PlaceFolder(folders.appData),
+                    PlaceFolder(folders.programs),     PlaceFolder(folders.commonDesktop),
+                    PlaceFolder(folders.commonPrograms), PlaceFolder(folders.appData),
                     PlaceFolder(folders.localAppData), PlaceFolder(folders.documents),
                     PlaceFolder(folders.commonAppData), PlaceFolder(folders.programFiles),
                     PlaceFolder(folders.programFilesX86), PlaceFolder(folders.windows),
@@ -206,7 +217,7 @@ std::string PlaceProblem(const TLogLine& line, const TInstallLog& log, const TIn
       return OutsideProblem(value, places, perUser, "a copied file");
     case TLogLineKind::CreateFile:
       if (PlacedIn(value, places.destination) || IsDataPlace(value, places.folders, perUser)) return {};
-      if (!InSystemFolders(value, places.folders) && IsShortcutPlace(value, places.folders)) return {};
+      if (!InSystemFolders(value, places.folders) && IsShortcutPlace(value, places.folders, perUser)) return {};
       if (IsInside(value, places.destination)) return NamesBelowProblem(value, places.destination);
       return OutsideProblem(value, places, perUser, "a file");
     case TLogLineKind::Folder:
@@ -254,6 +265,7 @@ TInstallLog ReadConfinedLog(std::string_view text, const TInstallPlaces& places)
 std::vector<std::string> AllPlaces(const TInstallPlaces& places) {
   const TShellFolders& folders = places.folders;
   return {places.destination,   folders.desktop,   folders.sendTo,        folders.programs,
+          folders.commonDesktop, folders.commonPrograms,
           folders.appData,      folders.localAppData, folders.documents, folders.commonAppData,
           folders.programFiles, folders.programFilesX86};
 }

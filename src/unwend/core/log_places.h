@@ -21,6 +21,9 @@ struct TShellFolders {
   std::string desktop;
   std::string sendTo;
   std::string programs;  // shortcuts may lie in it or in its subfolders (the product's folder)
+  // All users' Desktop and Programs folders: shortcuts of an installation for the machine.
+  std::string commonDesktop;
+  std::string commonPrograms;
   // Files and folders of the product may lie below these (never the folders themselves).
   std::string appData;       // the user's roaming application data
   std::string localAppData;  // the user's local application data

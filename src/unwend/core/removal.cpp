@@ -60,7 +60,8 @@ TRegRoot EntriesRoot(const TRemovalPlan& plan) {
   return plan.perUser ? TRegRoot::CurrentUser : TRegRoot::LocalMachine;
 }
 
-TRemovalPlan PlanRemoval(const TInstallLog& log, std::string_view logPath, std::string_view programsFolder) {
+TRemovalPlan PlanRemoval(const TInstallLog& log, std::string_view logPath, std::string_view programsFolder,
+                         std::string_view commonProgramsFolder) {
   TRemovalPlan plan;
   plan.appName = log.appName;
   plan.logPath = CanonicalPath(logPath);
@@ -72,9 +73,10 @@ TRemovalPlan PlanRemoval(const TInstallLog& log, std::string_view logPath, std::
 
   // The shortcuts' folders below the Programs menu folder, never that folder itself.
   std::vector<std::string> menuFolders;
-  if (!programsFolder.empty()) {
+  for (std::string_view programs : {programsFolder, commonProgramsFolder}) {
+    if (programs.empty()) continue;
     for (const std::string& path : log.created) {
-      for (std::string folder = ParentFolder(path); IsInside(folder, programsFolder); folder = ParentFolder(folder))
+      for (std::string folder = ParentFolder(path); IsInside(folder, programs); folder = ParentFolder(folder))
         AddPath(menuFolders, folder);
     }
   }
@@ -85,7 +87,8 @@ TRemovalPlan PlanRemoval(const TInstallLog& log, std::string_view logPath, std::
     for (std::string folder = ParentFolder(path); IsInside(folder, plan.destination); folder = ParentFolder(folder))
       AddPath(madeFolders, folder);
   }
-  for (const std::string& folder : log.folders) AddPath(madeFolders, folder);
+  for (const std::string& folder : log.folders)
+    if (!ContainsPath(menuFolders, folder)) AddPath(madeFolders, folder);
   const auto deepestFirst = [](const std::string& a, const std::string& b) { return Depth(a) > Depth(b); };
   std::stable_sort(menuFolders.begin(), menuFolders.end(), deepestFirst);
   std::stable_sort(madeFolders.begin(), madeFolders.end(), deepestFirst);

@@ -42,8 +42,10 @@ struct TRemovalPlan {
 };
 
 // `log` must be usable; `logPath` a local path; `programsFolder` is the user's Programs menu
-// folder (empty when unknown: then no Programs-menu folder is removed).
-TRemovalPlan PlanRemoval(const TInstallLog& log, std::string_view logPath, std::string_view programsFolder);
+// folder and `commonProgramsFolder` all users' (empty when unknown: then no Programs-menu folder
+// there is removed).
+TRemovalPlan PlanRemoval(const TInstallLog& log, std::string_view logPath, std::string_view programsFolder,
+                         std::string_view commonProgramsFolder = {});
 
 enum class TRegRoot { LocalMachine, ClassesRoot, CurrentUser };
 

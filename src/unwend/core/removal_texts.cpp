@@ -12,8 +12,15 @@ std::string ConfirmationText(const TRemovalPlan& plan, const std::vector<std::st
     if (existing.size() > kFilesShownInQuestion)
       text += "and " + std::to_string(existing.size() - kFilesShownInQuestion) + " more\r\n";
   }
-  text += "\r\nthen the install log, the folders of the installation when they are empty, and its registry "
-          "entries.\r\n\r\nDo you want to continue?";
+  // Every kind of thing that goes is named; file types and the environment only when there.
+  const bool fileTypes = !plan.fileTypes.empty();
+  const bool environment = !plan.envAppends.empty() || !plan.envValues.empty();
+  text += "\r\nthen the install log, the folders of the installation when they are empty, ";
+  if (fileTypes && environment) text += "its registry entries, its file types and its changes to the environment.";
+  else if (fileTypes) text += "its registry entries and its file types.";
+  else if (environment) text += "its registry entries and its changes to the environment.";
+  else text += "and its registry entries.";
+  text += "\r\n\r\nDo you want to continue?";
   return text;
 }
 
