@@ -205,6 +205,7 @@ bool TWindowsInstallSystem::DeleteEmptyRegistryKey(TRegistryRoot root, const std
 }
 
 std::string TWindowsInstallSystem::ShortcutPath(const TShortcut& shortcut) {
+  if (!shortcut.Path.empty()) return shortcut.Path;
   TLink link;
   link.LinkFolder = shortcut.LinkFolder;
   link.Description = shortcut.Description;
@@ -224,6 +225,7 @@ void TWindowsInstallSystem::WriteRegistryDword(TRegistryRoot root, const std::st
 }
 
 std::string TWindowsInstallSystem::CreateShortcut(const TShortcut& shortcut) {
+  if (!shortcut.Path.empty()) return CreateSectionShortcut(shortcut);
   TLink link;
   link.Options = LinkOptionBit(ldoUseDesc) | LinkOptionBit(ldoUseIcon) | LinkOptionBit(ldoUseWorkDir);
   link.LinkFolder = shortcut.LinkFolder;

@@ -32,8 +32,23 @@ class TWindowsInstallSystem final : public TInstallSystem {
   bool DeleteEmptyRegistryKey(TRegistryRoot root, const std::string& key) override;
   void WriteRegistryDword(TRegistryRoot root, const std::string& key, const std::string& name,
                           uint32_t value) override;
+  // The product's own sections (install_system_registry.cpp).
+  std::optional<TTypedValue> ReadTypedValue(TRegistryRoot root, const std::string& key,
+                                            const std::string& name) override;
+  void WriteTypedValue(TRegistryRoot root, const std::string& key, const std::string& name,
+                       const TTypedValue& value) override;
+  bool CreateRegistryKey(TRegistryRoot root, const std::string& key) override;
+  std::vector<std::string> RegistrySubkeys(TRegistryRoot root, const std::string& key) override;
+  std::vector<std::string> RegistryValueNames(TRegistryRoot root, const std::string& key) override;
+  void DeleteRegistryTree(TRegistryRoot root, const std::string& key) override;
+  TConstantFolders MachineFolders(TInstallScope scope) override;
+  void NotifyAssociationsChanged() override;
+  void BroadcastEnvironmentChange() override;
   std::string CreateShortcut(const TShortcut& shortcut) override;
   std::string ShortcutPath(const TShortcut& shortcut) override;
 };
+
+// A shortcut with a full path (TShortcut::Path) and every field given; raises on failure.
+std::string CreateSectionShortcut(const TShortcut& shortcut);
 
 }  // namespace wendrix

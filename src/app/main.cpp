@@ -42,6 +42,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     commandLine = wendrix::ParseSetupCommandLine(wendrix::win::CommandLineArguments());
   } catch (const wendrix::ESetupCommandLineError& error) {
     wendrix::ConsoleLine(error.what());
+    wendrix::ConsoleLine(wendrix::kSetupUsage);
     return wendrix::kQuietExitBadCommandLine;
   }
   if (const auto raised = wendrix::RunRaisedWhenNeeded(commandLine)) return *raised;

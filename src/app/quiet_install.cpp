@@ -8,6 +8,8 @@
 #include "app/console.h"
 #include "app/core/default_destination.h"
 #include "app/core/installation.h"
+#include "app/core/setup_command_line.h"
+#include "app/core/setup_tasks.h"
 #include "app/destination_machine.h"
 #include "app/install_system.h"
 #include "app/main_form.h"
@@ -50,6 +52,16 @@ int RunQuietInstall(const TSetupCommandLine& commandLine) {
     TStringList archiveFiles;
     TQuietView view;
     TWindowsInstallSystem system;
+    // A task the product does not have is a mistake in the command line, told before anything
+    // else happens.
+    try {
+      std::vector<bool> check;
+      ApplyTaskSwitch(setup.Sections.Tasks, commandLine.tasks, check);
+    } catch (const ESetupCommandLineError& error) {
+      ConsoleLine(error.what());
+      ConsoleLine(kSetupUsage);
+      return kQuietExitBadCommandLine;
+    }
     TInstallation installation(setup, TheWindowsDir(), view, system, archiveFiles);
     // A broken download is told as such, before the archive is read for anything else.
     installation.CheckPayload();
@@ -61,6 +73,10 @@ int RunQuietInstall(const TSetupCommandLine& commandLine) {
       ConsoleLine(check.refusal);
       return commandLine.destination ? kQuietExitBadCommandLine : kQuietExitFailed;
     }
+    // The earlier installation's choices there, changed by /TASKS=.
+    std::vector<bool> tasks = installation.DefaultTasks(check.folder);
+    ApplyTaskSwitch(setup.Sections.Tasks, commandLine.tasks, tasks);
+    installation.SetTaskChoice(tasks);
     try {
       return installation.Run(check.folder, commandLine.backup) == TInstallOutcome::Installed ? kQuietExitInstalled
                                                                                               : kQuietExitFailed;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/core/destination_gate.h"
 #include "app/core/installation.h"
@@ -65,6 +66,11 @@ class TfrmSetup : public win::TForm, private TWizardWindow, private TDestination
   win::TDirLabel* lblDestPath = nullptr;
   win::TButton* Button1 = nullptr;
 
+  // Only for a product with tasks: one check box per task.
+  win::TPanel* pnlTasks = nullptr;
+  win::TLabel* lblTasks = nullptr;
+  std::vector<win::TCheckBox*> chkTasks;
+
   win::TPanel* pnlFinish = nullptr;
   win::TLabel* lblFinish = nullptr;
   win::TCheckBox* chkReadme = nullptr;
@@ -75,6 +81,7 @@ class TfrmSetup : public win::TForm, private TWizardWindow, private TDestination
 
  private:
   void CreatePages();
+  void CreateTasksPage();
   void btnNextClick();
   void btnCancelClick();
   void Button1Click();

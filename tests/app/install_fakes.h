@@ -179,6 +179,7 @@ class TFakeInstallSystem : public TInstallSystem {
     if (refusedKeys.count(key) || (!createKey && !RegistryKeyExists(root, key)))
       throw Exception("Failed to set data for '" + name + "': Access is denied.");
     registry[{root, key}][name] = value;
+    types[{root, key}].erase(name);
     writes.push_back(key + " [" + name + "] = " + value);
   }
   std::optional<TRegistryValue> ReadRegistryValue(TRegistryRoot root, const std::string& key,
@@ -188,7 +189,7 @@ class TFakeInstallSystem : public TInstallSystem {
     if (k == registry.end()) return std::nullopt;
     auto v = k->second.find(name);
     if (v == k->second.end()) return std::nullopt;
-    return TRegistryValue{kString, v->second};
+    return TRegistryValue{TypeOf(root, key, name), v->second};
   }
   bool RestoreRegistryValue(TRegistryRoot root, const std::string& key, const std::string& name,
                             const TRegistryValue& value) override {
@@ -196,12 +197,14 @@ class TFakeInstallSystem : public TInstallSystem {
     auto k = registry.find({root, key});
     if (k == registry.end()) return false;
     k->second[name] = value.Data;
+    SetType(root, key, name, value.Type);
     return true;
   }
   bool DeleteRegistryValue(TRegistryRoot root, const std::string& key, const std::string& name) override {
     Call("DeleteRegistryValue " + key);
     auto k = registry.find({root, key});
     if (k != registry.end()) k->second.erase(name);
+    types[{root, key}].erase(name);
     return true;
   }
   bool DeleteEmptyRegistryKey(TRegistryRoot root, const std::string& key) override {
@@ -218,12 +221,94 @@ class TFakeInstallSystem : public TInstallSystem {
                           uint32_t value) override {
     WriteRegistryString(root, key, name, "dword:" + std::to_string(value), true);
   }
-  // Named like the shell folder it went to, e.g. "(Programs)\Wendrix\whatsnew.lnk".
+  // The stored form: strings as they are, other types as their bytes.
+  std::optional<TTypedValue> ReadTypedValue(TRegistryRoot root, const std::string& key,
+                                            const std::string& name) override {
+    Call("ReadTypedValue " + key + " " + name);
+    auto k = registry.find({root, key});
+    if (k == registry.end()) return std::nullopt;
+    auto v = k->second.find(name);
+    if (v == k->second.end()) return std::nullopt;
+    return TTypedValue{TypeOf(root, key, name), v->second};
+  }
+  void WriteTypedValue(TRegistryRoot root, const std::string& key, const std::string& name,
+                       const TTypedValue& value) override {
+    Call("WriteTypedValue " + key + " " + name);
+    for (const std::string& refused : refusedKeys)
+      if (key == refused || key.rfind(refused + "\\", 0) == 0)
+        throw Exception("Failed to set data for '" + name + "': Access is denied.");
+    MakeKeys(root, key);
+    registry[{root, key}][name] = value.Data;
+    SetType(root, key, name, value.Type);
+    writes.push_back(key + " [" + name + "] = " + value.Data);
+  }
+  bool CreateRegistryKey(TRegistryRoot root, const std::string& key) override {
+    Call("CreateRegistryKey " + key);
+    if (refusedKeys.count(key)) return false;
+    MakeKeys(root, key);
+    return true;
+  }
+  // The key and every missing key above it, as the registry makes them.
+  void MakeKeys(TRegistryRoot root, const std::string& key) {
+    for (std::string level = key; !level.empty();
+         level = level.substr(0, level.find_last_of('\\') == std::string::npos ? 0 : level.find_last_of('\\')))
+      registry[{root, level}];
+  }
+  // Gives every key its parents (a test's registry is written key by key).
+  void CompleteKeys() {
+    std::vector<TKey> keys;
+    for (const auto& [key, values] : registry) keys.push_back(key);
+    for (const TKey& key : keys) MakeKeys(key.first, key.second);
+  }
+  std::vector<std::string> RegistrySubkeys(TRegistryRoot root, const std::string& key) override {
+    Call("RegistrySubkeys " + key);
+    std::vector<std::string> names;
+    for (const auto& [other, values] : registry)
+      if (other.first == root && other.second.rfind(key + "\\", 0) == 0 &&
+          other.second.find('\\', key.size() + 1) == std::string::npos)
+        names.push_back(other.second.substr(key.size() + 1));
+    return names;
+  }
+  std::vector<std::string> RegistryValueNames(TRegistryRoot root, const std::string& key) override {
+    Call("RegistryValueNames " + key);
+    std::vector<std::string> names;
+    if (auto k = registry.find({root, key}); k != registry.end())
+      for (const auto& [name, value] : k->second) names.push_back(name);
+    return names;
+  }
+  void DeleteRegistryTree(TRegistryRoot root, const std::string& key) override {
+    Call("DeleteRegistryTree " + key);
+    if (refusedKeys.count(key)) throw Exception("Failed to delete key '" + key + "': Access is denied.");
+    for (auto k = registry.begin(); k != registry.end();)
+      k = k->first.first == root && (k->first.second == key || k->first.second.rfind(key + "\\", 0) == 0) ? registry.erase(k)
+                                                                                                       : std::next(k);
+  }
+  TConstantFolders MachineFolders(TInstallScope scope) override {
+    Call("MachineFolders");
+    return folders;
+  }
+  void NotifyAssociationsChanged() override {
+    Call("NotifyAssociationsChanged");
+    ++associationNotices;
+  }
+  void BroadcastEnvironmentChange() override {
+    Call("BroadcastEnvironmentChange");
+    ++environmentNotices;
+  }
+  // Named like the shell folder it went to, e.g. "(Programs)\Wendrix\whatsnew.lnk"; one with
+  // a full path outside those folders is a real file holding the same text.
   std::string CreateShortcut(const TShortcut& shortcut) override {
     Call("CreateShortcut " + shortcut.Description);
     const std::string path = LinkPath(shortcut);
     shortcuts.push_back(shortcut);
-    linkFiles[path] = shortcut.Description + " -> " + shortcut.FileName + " " + shortcut.Arguments;
+    const std::string text = shortcut.Description + " -> " + shortcut.FileName + " " + shortcut.Arguments +
+                             (shortcut.Path.empty() ? "" : " in " + shortcut.WorkingDir + " icon " + shortcut.IconFile +
+                                                               "," + std::to_string(shortcut.IconIndex));
+    if (!Virtual(path)) {
+      std::ofstream(HostPath(path), std::ios::binary) << text;
+      return path;
+    }
+    linkFiles[path] = text;
     return path;
   }
   std::string ShortcutPath(const TShortcut& shortcut) override {
@@ -249,7 +334,8 @@ class TFakeInstallSystem : public TInstallSystem {
     for (const std::string& entry : entries) state += entry + "\n";
     for (const auto& [key, values] : registry)
       for (const auto& [name, value] : values)
-        state += std::to_string(static_cast<int>(key.first)) + " " + key.second + " [" + name + "] = " + value + "\n";
+        state += std::to_string(static_cast<int>(key.first)) + " " + key.second + " [" + name + "] = " + value +
+                 " (type " + std::to_string(TypeOf(key.first, key.second, name)) + ")\n";
     for (const auto& [key, values] : registry)
       if (values.empty()) state += "empty key " + key.second + "\n";
     for (const auto& [path, link] : linkFiles) state += path + " = " + link + "\n";
@@ -258,12 +344,19 @@ class TFakeInstallSystem : public TInstallSystem {
   }
 
   std::map<TKey, std::map<std::string, std::string>> registry;
+  std::map<TKey, std::map<std::string, uint32_t>> types;  // a value not named here: REG_SZ
+  TConstantFolders folders;  // MachineFolders' answer
+  int associationNotices = 0;
+  int environmentNotices = 0;
   std::set<std::string> refusedKeys;
   std::vector<std::string> writes;
   std::map<std::string, std::string> shellFolders{{"SendTo", "SendTo"}, {"Desktop", "Desktop"}, {"Programs", "Programs"}};
   std::vector<TShortcut> shortcuts;
   std::map<std::string, std::string> linkFiles;
   std::set<std::string> linkFolders{"(SendTo)", "(Desktop)", "(Programs)"};
+  // Put before the shell folders' names: "\\shell\\" makes them full paths, as the product's
+  // sections need them.
+  std::string shellRoot;
   std::set<std::string> inUse;
   std::optional<uint64_t> freeSpace;
   std::optional<std::string> payloadHash;
@@ -277,15 +370,26 @@ class TFakeInstallSystem : public TInstallSystem {
   std::string failedCall;
 
  private:
-  static bool Virtual(const std::string& path) { return !path.empty() && path.front() == '('; }
+  bool Virtual(const std::string& path) const { return path.starts_with(shellRoot + "("); }
+  uint32_t TypeOf(TRegistryRoot root, const std::string& key, const std::string& name) const {
+    auto k = types.find({root, key});
+    if (k == types.end()) return kString;
+    auto v = k->second.find(name);
+    return v == k->second.end() ? kString : v->second;
+  }
+  void SetType(TRegistryRoot root, const std::string& key, const std::string& name, uint32_t type) {
+    if (type == kString) types[{root, key}].erase(name);
+    else types[{root, key}][name] = type;
+  }
   void Call(const std::string& what) {
     if (++calls != failAt) return;
     failedCall = what;
     throw EInOutError("Injected failure: " + what);
   }
   std::string LinkPath(const TShortcut& shortcut) const {
+    if (!shortcut.Path.empty()) return shortcut.Path;
     const std::string folder = LinkFolderDirectory(shortcut.LinkFolder, [this](const std::string& name) {
-      return shellFolders.count(name) ? std::optional<std::string>("(" + shellFolders.at(name) + ")")
+      return shellFolders.count(name) ? std::optional<std::string>(shellRoot + "(" + shellFolders.at(name) + ")")
                                       : std::optional<std::string>("");
     });
     return folder + shortcut.Description + ".lnk";

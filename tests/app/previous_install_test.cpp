@@ -1,6 +1,7 @@
 // The lines an upgrade carries over from the older version's log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,43 @@ TEST(PreviousInstallTest, NamesWindowsCannotHoldAreNotCarried) {
   for (const char* name : {"nul", "aux.txt", "COM1.log", "conout$", "tail.", "tail ", "a:b", "a?b", "sub\\lpt3\\x.dll"}) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(CarriedLogLines({"AppName: Zorbit", "Copy: " + kDest + name}, "Zorbit", kDest).empty());
+  }
+}
+
+// The lines of the product's own sections go on in the form this setup writes them, and so do
+// the files the older version placed in a folder it made elsewhere; a malformed line does not.
+TEST(PreviousInstallTest, CarriesTheSectionsLinesInTheirOwnForm) {
+  struct Case {
+    std::string line;
+    bool carried;
+  };
+  const std::vector<Case> cases = {
+      {"Folder: C:\\ProgramData\\Zorbit Works\\Tools", true},
+      {"Copy: C:\\ProgramData\\Zorbit Works\\settings.json", true},
+      {"CreateFile: C:\\ProgramData\\Zorbit Works\\Tools\\Zorbit CLI.lnk", true},
+      {"Copy: C:\\ProgramData\\Other\\settings.json", false},
+      {"Folder: ProgramData\\Zorbit", false},
+      {"Folder: C:\\ProgramData\\..\\Windows", false},
+      {"RegValue: HKLM\\Software\\Zorbit Works\\Zorbit|Path", true},
+      {"RegValue: HKLM\\Software\\Zorbit Works\\Zorbit", false},
+      {"RegTree: HKCU\\Software\\Zorbit Works\\Zorbit", true},
+      {"RegTree: HKCR\\Software\\Zorbit", false},
+      {"RegEmptyKey: HKLM\\Software\\Zorbit Works", true},
+      {"RegEmptyKey: HKLM\\", false},
+      {"FileType: .zrb|ZorbitWorks.Zorbit.Document|EP|", true},
+      {"FileType: .zrb|ZorbitWorks.Zorbit.Document", false},
+      {"EnvAppend: Path|C:\\Apps\\Zorbit\\bin", true},
+      {"EnvAppend: Path", false},
+      {"EnvValue: ZORBIT_HOME", true},
+      {"EnvValue: ZORBIT_HOME|D:\\old", true},
+      {"EnvValue: |x", false},
+      {"EnvValue: ZORBIT\tHOME", false},
+      {"Tasks: desktopicon", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::vector<std::string> carried = CarriedLogLines({"AppName: Zorbit", "Folder: C:\\ProgramData\\Zorbit Works", c.line}, "Zorbit", kDest);
+    EXPECT_EQ(std::count(carried.begin(), carried.end(), c.line), c.carried ? 1 : 0);
   }
 }
 

@@ -43,8 +43,15 @@ TEST(SetupCommandLineTest, Refused) {
       {{"/S", "/S"}, "/S is given twice"},
       {{"/S", "/D=a", "/D=b"}, "/D= is given twice"},
       {{"/S", "/D="}, "/D= needs a directory"},
-      {{"/D=C:\\x"}, "/D= and /BACKUP go with /S"},
-      {{"/BACKUP"}, "/D= and /BACKUP go with /S"},
+      {{"/D=C:\\x"}, "/D=, /BACKUP and /TASKS= go with /S"},
+      {{"/BACKUP"}, "/D=, /BACKUP and /TASKS= go with /S"},
+      {{"/TASKS=a"}, "/D=, /BACKUP and /TASKS= go with /S"},
+      {{"/S", "/TASKS=a", "/tasks=b"}, "/TASKS= is given twice"},
+      {{"/S", "/TASKS=a,"}, "/TASKS= holds \"\", which is no task's name"},
+      {{"/S", "/TASKS=,a"}, "/TASKS= holds \"\", which is no task's name"},
+      {{"/S", "/TASKS=a,!"}, "/TASKS= holds \"!\", which is no task's name"},
+      {{"/S", "/TASKS=desk icon"}, "/TASKS= holds \"desk icon\", which is no task's name"},
+      {{"/S", "/TASKS=!!a"}, "/TASKS= holds \"!!a\", which is no task's name"},
       {{"-S"}, "unknown argument -S"},
       {{"/CURRENTUSER", "/ALLUSERS"}, "/CURRENTUSER and /ALLUSERS exclude each other"},
       {{"/S", "/allusers", "/CurrentUser"}, "/CURRENTUSER and /ALLUSERS exclude each other"},
@@ -60,6 +67,24 @@ TEST(SetupCommandLineTest, Refused) {
     } catch (const ESetupCommandLineError& e) {
       EXPECT_STREQ(e.what(), c.message);
     }
+  }
+}
+
+// The list as the command line gives it, quoted or not; blanks around items do not count.
+TEST(SetupCommandLineTest, TaskLists) {
+  const struct {
+    std::string argument;
+    std::vector<std::string> items;
+  } cases[] = {
+      {"/TASKS=desktopicon", {"desktopicon"}},
+      {"/tasks=\"desktopicon,!docs\"", {"desktopicon", "!docs"}},
+      {"/TASKS=a, !b ,c_2", {"a", "!b", "c_2"}},
+      {"/TASKS=", {}},
+      {"/TASKS=\"\"", {}},
+  };
+  for (const auto& c : cases) {
+    const TSetupCommandLine line = ParseSetupCommandLine({"/S", c.argument});
+    EXPECT_EQ(line.tasks, c.items) << c.argument;
   }
 }
 

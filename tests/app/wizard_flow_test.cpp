@@ -52,7 +52,7 @@ class TFakeWizardWindow : public TWizardWindow {
   }
   void Terminate() override { events.push_back("terminate"); }
 
-  std::array<bool, 4> pageVisible{true, false, false, false};  // as StartWizard leaves them
+  std::array<bool, 5> pageVisible{true, false, false, false, false};  // as StartWizard leaves them
   bool nextEnabled = true;
   std::string nextCaption = kNextCaption;
   bool userFocused = false;
@@ -74,7 +74,7 @@ class WizardFlowTest : public ::testing::Test {
 
   // Exactly the given page is visible.
   void ExpectOnlyPage(TWizardPage page) {
-    for (int p = wpWelcome; p <= wpFinish; ++p) EXPECT_EQ(window.pageVisible[p], p == page) << "page " << p;
+    for (int p = wpWelcome; p <= wpTasks; ++p) EXPECT_EQ(window.pageVisible[p], p == page) << "page " << p;
   }
 
   // Walks from the welcome page to the destination page without the account page.
@@ -147,6 +147,40 @@ TEST_F(WizardFlowTest, AccountPageEnablesNextOnlyWithUserNameAndPassword) {
   EXPECT_EQ(currentPage, wpDestination);
   ExpectOnlyPage(wpDestination);
   EXPECT_TRUE(window.questions.empty());
+}
+
+// A product with tasks: their page follows the destination page, with the destination's
+// defaults; the backup question and the installation follow it. Without tasks there is no
+// such page (every other test).
+TEST_F(WizardFlowTest, TasksPageFollowsTheDestinationPage) {
+  dirs.Add(kDestination);
+  flow = std::make_unique<TWizardFlow>(currentPage, window, dirs,
+                                       TWizardSettings{false, kExeName, "", "C:\\windows\\", true});
+  std::vector<std::string> shownFor;
+  int installs = 0;
+  flow->onShowTasks = [&](const std::string& destination) { shownFor.push_back(destination); };
+  flow->onInstall = [&] {
+    ++installs;
+    EXPECT_FALSE(window.wizardVisible);
+    return true;
+  };
+  flow->Next();
+  ASSERT_EQ(currentPage, wpDestination);
+  flow->Next();
+  EXPECT_EQ(currentPage, wpTasks);
+  ExpectOnlyPage(wpTasks);
+  EXPECT_EQ(shownFor, std::vector<std::string>{kDestination});
+  EXPECT_TRUE(window.questions.empty());
+  EXPECT_EQ(installs, 0);
+  EXPECT_TRUE(window.wizardVisible);
+
+  window.answers = {TConfirmAnswer::No};
+  flow->Next();
+  EXPECT_EQ(window.questions, std::vector<std::string>{kBackupQuestion});
+  EXPECT_EQ(installs, 1);
+  EXPECT_EQ(currentPage, wpFinish);
+  ExpectOnlyPage(wpFinish);
+  EXPECT_EQ(flow->DestDir(), std::string(kDestination) + "\\");
 }
 
 // Leaving the destination page with every combination of existing destination and answers.
@@ -373,7 +407,8 @@ TEST_F(WizardFlowTest, FinishStartsTheCheckedProgramsThenEnds) {
 TEST_F(WizardFlowTest, NextDoesNothingOnAnUnknownPage) {
   MakeFlow(true);
   const TFakeWizardWindow before = window;
-  for (int page : {-1, 4, 1025}) {
+  // (The tasks page's number is no page for a product without tasks.)
+  for (int page : {-1, 4, 5, 1025}) {
     currentPage = page;
     flow->Next();
     EXPECT_EQ(currentPage, page);

@@ -125,6 +125,34 @@ bool TInstallJournal::DeleteEmptyRegistryKey(TRegistryRoot root, const std::stri
   return machine_.DeleteEmptyRegistryKey(root, key);
 }
 
+void TInstallJournal::WriteTypedValue(TRegistryRoot root, const std::string& key, const std::string& name,
+                                      const TTypedValue& value) {
+  RecordKeys(root, key);
+  RecordValue(root, key, name);
+  machine_.WriteTypedValue(root, key, name, value);
+}
+
+bool TInstallJournal::CreateRegistryKey(TRegistryRoot root, const std::string& key) {
+  RecordKeys(root, key);
+  return machine_.CreateRegistryKey(root, key);
+}
+
+// Children first, then the key's values, then the key: undone latest first, the key is made
+// again before its values and its subkeys.
+void TInstallJournal::RecordTree(TRegistryRoot root, const std::string& key, int depth) {
+  // Deeper than the registry allows (512 levels): a loop through a link; recorded no further.
+  if (depth > 512) throw Exception("Failed to delete key '" + key + "': it is nested too deeply");
+  for (const std::string& subkey : machine_.RegistrySubkeys(root, key)) RecordTree(root, key + "\\" + subkey, depth + 1);
+  for (const std::string& name : machine_.RegistryValueNames(root, key)) RecordValue(root, key, name);
+  Record(TKind::DeletedKey, key, {}, {}, root);
+}
+
+void TInstallJournal::DeleteRegistryTree(TRegistryRoot root, const std::string& key) {
+  if (!machine_.RegistryKeyExists(root, key)) return;
+  RecordTree(root, key, 0);
+  machine_.DeleteRegistryTree(root, key);
+}
+
 std::string TInstallJournal::CreateShortcut(const TShortcut& shortcut) {
   const std::string path = machine_.ShortcutPath(shortcut);
   CreateFolders(ParentOf(path));
@@ -175,10 +203,15 @@ bool TInstallJournal::Undo(const TEntry& entry) {
       return !machine_.FileExists(entry.path);
     case TKind::Aside:
     case TKind::Moved: return machine_.MoveFileReplacing(entry.other, entry.path);
-    case TKind::Key: return machine_.DeleteEmptyRegistryKey(entry.root, entry.path);
+    // A key that could not be made at all is no key to take back.
+    case TKind::Key:
+      return !machine_.RegistryKeyExists(entry.root, entry.path) || machine_.DeleteEmptyRegistryKey(entry.root, entry.path);
+    case TKind::DeletedKey: return machine_.CreateRegistryKey(entry.root, entry.path);
     case TKind::Value:
+      // A value that was never written (its key could not even be made) is no value to take back.
       return entry.had ? machine_.RestoreRegistryValue(entry.root, entry.path, entry.other, {entry.type, entry.data})
-                       : machine_.DeleteRegistryValue(entry.root, entry.path, entry.other);
+                       : !machine_.ReadRegistryValue(entry.root, entry.path, entry.other) ||
+                             machine_.DeleteRegistryValue(entry.root, entry.path, entry.other);
   }
   return false;
 }

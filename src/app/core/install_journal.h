@@ -76,17 +76,36 @@ class TInstallJournal final : public TInstallSystem {
                             const TRegistryValue& value) override;
   bool DeleteRegistryValue(TRegistryRoot root, const std::string& key, const std::string& name) override;
   bool DeleteEmptyRegistryKey(TRegistryRoot root, const std::string& key) override;
+  std::optional<TTypedValue> ReadTypedValue(TRegistryRoot root, const std::string& key,
+                                            const std::string& name) override {
+    return machine_.ReadTypedValue(root, key, name);
+  }
+  void WriteTypedValue(TRegistryRoot root, const std::string& key, const std::string& name,
+                       const TTypedValue& value) override;
+  bool CreateRegistryKey(TRegistryRoot root, const std::string& key) override;
+  std::vector<std::string> RegistrySubkeys(TRegistryRoot root, const std::string& key) override {
+    return machine_.RegistrySubkeys(root, key);
+  }
+  std::vector<std::string> RegistryValueNames(TRegistryRoot root, const std::string& key) override {
+    return machine_.RegistryValueNames(root, key);
+  }
+  // The whole tree is recorded first (every key, every value as stored), so that it can be
+  // made again.
+  void DeleteRegistryTree(TRegistryRoot root, const std::string& key) override;
+  TConstantFolders MachineFolders(TInstallScope scope) override { return machine_.MachineFolders(scope); }
+  void NotifyAssociationsChanged() override { machine_.NotifyAssociationsChanged(); }
+  void BroadcastEnvironmentChange() override { machine_.BroadcastEnvironmentChange(); }
   std::string CreateShortcut(const TShortcut& shortcut) override;
   std::string ShortcutPath(const TShortcut& shortcut) override { return machine_.ShortcutPath(shortcut); }
 
  private:
-  enum class TKind { Folder, File, Aside, Moved, Key, Value };
+  enum class TKind { Folder, File, Aside, Moved, Key, Value, DeletedKey };
   struct TEntry {
     TKind kind;
     TRegistryRoot root;
     bool had;       // a value: it was there before
     uint32_t type;  // a value's former type
-    std::string path;   // folder, file, the original of an aside file, a move's source; a key
+    std::string path;   // folder, file, the original of an aside file, a move's source; a key (made or deleted)
     std::string other;  // the aside file, a move's target; a value's name
     std::string data;   // an aside file's name below the backup folder; a value's former bytes
   };
@@ -97,6 +116,7 @@ class TInstallJournal final : public TInstallSystem {
   void RecordValue(TRegistryRoot root, const std::string& key, const std::string& name);
   void SetAside(const std::string& path, const std::string& backupName);
   void RecordKeys(TRegistryRoot root, const std::string& key);
+  void RecordTree(TRegistryRoot root, const std::string& key, int depth);
   bool Undo(const TEntry& entry);
 
   TInstallSystem& machine_;

@@ -64,14 +64,17 @@ TInstallOutcome TInstallation::Run(const std::string& dirName, bool backupFiles)
     installed = Install(dirName);
   } catch (...) {
     rollbackLeft_ = journal_->Rollback();
+    NotifyChangesQuietly();
     throw;
   }
   if (!installed) {
     rollbackLeft_ = journal_->Rollback();
+    NotifyChangesQuietly();
     view_.HideCopyDialog();
     return TInstallOutcome::Cancelled;
   }
   journal_->Commit(backupFiles ? dirName + kBackupDirectory : std::string());
+  NotifyChangesQuietly();
   return TInstallOutcome::Installed;
 }
 
@@ -106,6 +109,7 @@ bool TInstallation::Install(const std::string& dirName) {
   Log(AppNameLine(setup_.ProgramName));
   // The machine's log keeps its old form; the uninstaller reads the scope from this line.
   if (Scope() == TInstallScope::User) Log(ScopeLine(kScopeUser));
+  PrepareSections();
 
   Comp.SetTargetPath(dirName);
   {
@@ -129,7 +133,15 @@ bool TInstallation::Install(const std::string& dirName) {
   if (view_.CancelRequested()) return false;
   WriteRegistryEntries(destDir_);
   if (view_.CancelRequested()) return false;
+  WriteSectionRegistry();
+  if (view_.CancelRequested()) return false;
+  WriteFileTypes();
+  if (view_.CancelRequested()) return false;
+  WriteEnvironment();
+  if (view_.CancelRequested()) return false;
   CreateShortcuts(destDir_);
+  if (view_.CancelRequested()) return false;
+  CreateSectionIcons();
   if (view_.CancelRequested()) return false;
 
   for (const std::string& line : DataFileLines(destDir_, dataFiles)) Log(line);
@@ -177,10 +189,24 @@ void TInstallation::CompCheckFile(std::string& filepath, TCProcessMode /*mode*/)
   }
   const std::string name = ExtractFileName(filepath);
   view_.SetFileName(name);
+  const std::string& target = Comp.TargetPath();
+  const TFileEntry* entry =
+      filepath.size() > target.size() ? FileEntryOf(filepath.substr(target.size())) : nullptr;
   if (UninstallerGoesToWindows(Scope(), setup_.UninstallerInWindows) && SameText(name, setup_.Uninstaller)) {
     // This uninstaller lives in the Windows directory, where its registrations point.
     filepath = windowsDir_ + name;
     PrepareTarget(filepath);
+  } else if (entry) {
+    // The product's [Files] entry: its task chosen, into its folder, kept where it must be.
+    const std::string placed = TaskChosen(entry->Tasks) ? SectionFileTarget(*entry, filepath.substr(target.size())) : "";
+    if (placed.empty() || (entry->OnlyIfDoesntExist && system_.FileExists(placed))) {
+      filepath.clear();
+      return;
+    }
+    filepath = placed;
+    MakeFolders(filepath.substr(0, filepath.find_last_of('\\')), {destDir_.substr(0, destDir_.size() - 1)});
+    PrepareTarget(filepath);
+    if (!entry->UninsNeverUninstall) Log(CopyLine(filepath));
   } else {
     PrepareTarget(filepath);
     Log(CopyLine(filepath));
@@ -220,8 +246,24 @@ void TInstallation::CompShowProgress(int32_t& percentageDone) {
 
 void TInstallation::Log(const std::string& line) {
   if (!log_) throw EInOutError("Could not write the install log: it is not open");
+  // A line break inside a value would make two lines of one for the uninstaller.
+  if (line.find_first_of("\r\n") != std::string::npos)
+    throw EInOutError("Could not write the install log: a line holds a line break: " + line.substr(0, line.find_first_of("\r\n")));
   log_->WriteLine(line);
   logged_.insert(UpperCase(line));
+}
+
+void TInstallation::LogOnce(const std::string& line) {
+  if (!logged_.count(UpperCase(line))) Log(line);
+}
+
+// The shell and running programs learn of what changed, whether it stayed or was taken back;
+// their answer cannot undo anything.
+void TInstallation::NotifyChangesQuietly() {
+  try {
+    NotifyChanges();
+  } catch (const std::exception&) {
+  }
 }
 
 }  // namespace wendrix

@@ -15,6 +15,7 @@
 #include "app/core/install_registry_names.h"
 #include "app/core/install_scope.h"
 #include "app/core/previous_install.h"
+#include "app/core/setup_constants.h"
 #include "app/core/wizard_flow.h"
 #include "app/setup_control.h"
 #include "compress/archive/archiver.h"
@@ -53,12 +54,30 @@ struct TRegistryValue {
   bool operator==(const TRegistryValue&) const = default;
 };
 
+// The registry's type numbers, as Windows stores them with a value.
+inline constexpr uint32_t kRegNone = 0, kRegSz = 1, kRegExpandSz = 2, kRegBinary = 3, kRegDword = 4,
+                          kRegMultiSz = 7, kRegQword = 11;
+
+// A value in the installation's own terms: a string type's text in UTF-8 (a multisz's strings
+// joined by "\0", without the closing ones); a dword's, qword's, binary's or other type's bytes.
+struct TTypedValue {
+  uint32_t Type = kRegSz;
+  std::string Data;
+  bool operator==(const TTypedValue&) const = default;
+};
+
 // One shortcut as the shell link writer takes it.
 struct TShortcut {
   std::string LinkFolder;   // shell folder name, optionally "\sub\path" after it
   std::string Description;  // comment and the .lnk file's base name
   std::string FileName;     // target
   std::string Arguments;    // empty: none
+  // A shortcut of the product's [Icons]: its .lnk file's full path, which LinkFolder and
+  // Description then do not name; Description is its comment alone.
+  std::string Path;
+  std::string WorkingDir;  // empty: the target's folder
+  std::string IconFile;    // empty: the target's own icon
+  int32_t IconIndex = 0;
 };
 
 // What the installation does to the machine.
@@ -110,6 +129,26 @@ class TInstallSystem {
   // Writes a DWORD value into a key it creates when missing; raises as WriteRegistryString.
   virtual void WriteRegistryDword(TRegistryRoot root, const std::string& key, const std::string& name,
                                   uint32_t value) = 0;
+  // A value of any type (see TTypedValue) in a key made when missing. Raises Exception
+  // "Failed to set data for '<name>': <system text>".
+  virtual std::optional<TTypedValue> ReadTypedValue(TRegistryRoot root, const std::string& key,
+                                                    const std::string& name) = 0;
+  virtual void WriteTypedValue(TRegistryRoot root, const std::string& key, const std::string& name,
+                               const TTypedValue& value) = 0;
+  // Makes the key (and missing parents); true when it exists afterwards.
+  virtual bool CreateRegistryKey(TRegistryRoot root, const std::string& key) = 0;
+  // The names of a key's direct subkeys and of its values; empty for a missing key.
+  virtual std::vector<std::string> RegistrySubkeys(TRegistryRoot root, const std::string& key) = 0;
+  virtual std::vector<std::string> RegistryValueNames(TRegistryRoot root, const std::string& key) = 0;
+  // Deletes the key with everything below it. Raises Exception "Failed to delete key '<key>':
+  // <system text>"; a missing key is no failure.
+  virtual void DeleteRegistryTree(TRegistryRoot root, const std::string& key) = 0;
+  // The machine's folders for the constants of the product's sections, for the scope; app and
+  // group are left to the installation.
+  virtual TConstantFolders MachineFolders(TInstallScope scope) = 0;
+  // Tells the shell that file types changed, and running programs that the environment did.
+  virtual void NotifyAssociationsChanged() = 0;
+  virtual void BroadcastEnvironmentChange() = 0;
   // Writes the shortcut and returns the full path of its .lnk file. Raises ERegistryException
   // when the shell folder is unknown.
   virtual std::string CreateShortcut(const TShortcut& shortcut) = 0;
@@ -181,6 +220,13 @@ class TInstallation {
   void WriteRegistryEntries(const std::string& destDir);
   void CreateShortcuts(const std::string& destDir);
 
+  // The tasks chosen, one flag per task of the product's [Tasks]. Not set: the defaults of the
+  // installation at the destination Run is given (see DefaultTasks).
+  void SetTaskChoice(std::vector<bool> choice) { taskChoice_ = std::move(choice); }
+  // The tasks' defaults for an installation into dirName: an earlier installation's choices
+  // there, else each task's own.
+  std::vector<bool> DefaultTasks(const std::string& dirName) const;
+
   const std::string& DestDir() const { return destDir_; }
   // Where the uninstaller is installed: the destination (destDir ends with a backslash), or the
   // Windows directory for a configuration that keeps it there.
@@ -202,6 +248,23 @@ class TInstallation {
   void WriteExistingClassesKey(const std::string& key, const std::string& value);
   void WriteUninstallDetails(const std::string& uninstallKey, const std::string& destDir);
   void Log(const std::string& line);
+  void LogOnce(const std::string& line);
+
+  // The product's own sections (installation_sections.cpp and the files beside it).
+  void PrepareSections();
+  bool TaskChosen(const TTaskCondition& condition) const;
+  const TFileEntry* FileEntryOf(const std::string& storedName) const;
+  std::optional<std::string> BelowDestination(const std::string& storedName) const;
+  std::string SectionFileTarget(const TFileEntry& entry, const std::string& storedName) const;
+  void MakeFolders(const std::string& folder, const std::vector<std::string>& coveredPlaces);
+  void WriteSectionRegistry();
+  void WriteRegistryEntry(const TRegistryEntry& entry);
+  void WriteFileTypes();
+  void WriteEnvironment();
+  void CreateSectionIcons();
+  void NotifyChanges();
+  void NotifyChangesQuietly();
+  std::string EarlierLine(const std::string& prefix, const std::string& subject, int fields = 1) const;
 
   const TSetupControl& setup_;
   std::string windowsDir_;
@@ -219,6 +282,12 @@ class TInstallation {
   std::vector<std::string> earlierLogLines_;  // the destination's install log before this run
   std::vector<std::string> carriedLines_;     // its lines that stay the product's
   std::vector<std::string> rollbackLeft_;
+  std::optional<std::vector<bool>> taskChoice_;
+  std::vector<bool> tasks_;        // the choice of this run
+  TConstantFolders folders_;       // the constants' folders of this run
+  std::string programsFolder_;     // the shell's Programs folder, where the log covers shortcuts
+  bool associationsChanged_ = false;
+  bool environmentChanged_ = false;
 };
 
 }  // namespace wendrix

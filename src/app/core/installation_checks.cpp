@@ -97,6 +97,8 @@ void TInstallation::CheckFreeSpace(const std::string& dirName) {
   for (int i = 0; i < names.Count(); ++i) {
     // The uninstaller goes to the Windows directory.
     if (SameText(ExtractFileName(names[i]), setup_.Uninstaller)) continue;
+    // A file the product's [Files] places elsewhere may go to another drive.
+    if (!BelowDestination(names[i])) continue;
     if (const auto* info = dynamic_cast<const TCompressedFileInfo*>(names.Objects(i))) {
       // Whole clusters, in 64 bits that cannot wrap: a size below 2^63 rounds up below 2^64.
       const uint64_t size = static_cast<uint64_t>(std::max<int64_t>(0, info->ExpandedSize));

@@ -42,8 +42,11 @@ TDestinationNeeds TInstallation::DestinationNeeds() {
   for (const std::string& name : setup_.DataFiles) longest.File(name);
   for (int i = 0; i < names.Count(); ++i) {
     if (UninstallerGoesToWindows(Scope(), setup_.UninstallerInWindows) && SameText(names[i], setup_.Uninstaller)) continue;
-    longest.File(names[i]);
-    longest.File(Cat({kBackupFolder, names[i]}));
+    // Placed by the product's [Files]: below the destination in its entry's folder, or elsewhere.
+    const std::optional<std::string> below = BelowDestination(names[i]);
+    if (!below) continue;
+    longest.File(*below);
+    longest.File(Cat({kBackupFolder, *below}));
   }
   return TDestinationNeeds{setup_.ProgramName, longest.file, longest.folderLength};
 }

@@ -51,6 +51,45 @@ bool IsShortcut(std::string_view path, const TShortcutFolders& links) {
          (DirectlyIn(path, links.desktop) || DirectlyIn(path, links.sendTo) || BelowFolder(path, links.programs));
 }
 
+// A full path on a drive ("C:\...") of plain names.
+bool PlainFullPath(std::string_view path) {
+#ifndef _WIN32
+  // A POSIX host's root, as the engine there writes paths ("/tmp/x\\Folder").
+  if (const size_t slash = path.find('\\'); path.starts_with('/') && slash != std::string_view::npos)
+    return BelowFolder(path, path.substr(0, slash + 1));
+#endif
+  return path.size() > 3 && path[1] == ':' && path[2] == '\\' &&
+         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && BelowFolder(path, path.substr(0, 3));
+}
+
+// The lines of the product's own sections that an upgrade carries: a folder made elsewhere, a
+// registry key or value, a file type, an environment entry; each with its fields as this
+// setup writes them, so that the uninstaller takes the new log whole.
+bool CarriedSectionLine(std::string_view line) {
+  auto rest = [&](const char* prefix) {
+    return line.starts_with(prefix) ? std::optional<std::string_view>(line.substr(std::string_view(prefix).size()))
+                                    : std::nullopt;
+  };
+  for (char c : line)
+    if (static_cast<unsigned char>(c) < 0x20) return false;
+  if (!text::IsValidUtf8(line)) return false;
+  if (const auto path = rest(kFolderPrefix)) return PlainFullPath(*path);
+  for (const char* prefix : {kRegValuePrefix, kRegTreePrefix, kRegEmptyKeyPrefix})
+    if (const auto key = rest(prefix)) {
+      const std::string_view keyPath = key->substr(0, key->find('|'));
+      if (!(keyPath.starts_with("HKLM\\") || keyPath.starts_with("HKCU\\")) || keyPath.size() < 6) return false;
+      return (prefix == kRegValuePrefix) == (key->find('|') != std::string_view::npos);
+    }
+  if (const auto type = rest(kFileTypePrefix)) {
+    size_t bars = 0;
+    for (char c : *type) bars += c == '|';
+    return type->starts_with('.') && bars >= 3;
+  }
+  if (const auto entry = rest(kEnvAppendPrefix)) return entry->find('|') != std::string_view::npos && !entry->starts_with('|');
+  if (const auto variable = rest(kEnvValuePrefix)) return !variable->empty() && !variable->starts_with('|');
+  return false;
+}
+
 }  // namespace
 
 std::vector<std::string> ReadLogLines(const std::string& path) {
@@ -76,12 +115,30 @@ std::vector<std::string> CarriedLogLines(const std::vector<std::string>& oldLine
                                          const std::string& destDir, const TShortcutFolders& links) {
   std::vector<std::string> carried;
   if (std::find(oldLines.begin(), oldLines.end(), AppNameLine(programName)) == oldLines.end()) return carried;
+  // The folders the older version made elsewhere: the files it placed in them stay the
+  // product's too, so that the folders can go once the uninstaller has emptied them.
+  std::vector<std::string> madeFolders;
+  for (const std::string& line : oldLines)
+    if (line.starts_with(kFolderPrefix) && CarriedSectionLine(line))
+      madeFolders.push_back(line.substr(std::size(kFolderPrefix) - 1) + "\\");
+  auto inMadeFolder = [&](std::string_view path) {
+    for (const std::string& folder : madeFolders)
+      if (BelowFolder(path, folder)) return true;
+    return false;
+  };
   for (const std::string& line : oldLines) {
-    if (line.starts_with(kCopyPrefix) && BelowFolder(std::string_view(line).substr(std::size(kCopyPrefix) - 1), destDir))
+    if (line.starts_with(kCopyPrefix)) {
+      const std::string_view path = std::string_view(line).substr(std::size(kCopyPrefix) - 1);
+      if (BelowFolder(path, destDir) || inMadeFolder(path)) carried.push_back(line);
+      continue;
+    }
+    if (CarriedSectionLine(line)) {
       carried.push_back(line);
+      continue;
+    }
     if (!line.starts_with(kCreateFilePrefix)) continue;
     const std::string_view path = std::string_view(line).substr(std::size(kCreateFilePrefix) - 1);
-    if (BelowFolder(path, destDir) || IsShortcut(path, links)) carried.push_back(line);
+    if (BelowFolder(path, destDir) || IsShortcut(path, links) || inMadeFolder(path)) carried.push_back(line);
   }
   return carried;
 }

@@ -26,6 +26,11 @@ struct TShortcutFolders {
 // Windows cannot hold (".", "..", empty, a control character or reserved character, a trailing
 // dot or blank, a device name), nothing that is not UTF-8. The uninstaller refuses a whole log
 // for one such line, so none is carried.
+// Of the product's own sections, its "Folder: " lines (folders made elsewhere, full paths of
+// plain names) with the "Copy: " and "CreateFile: " lines of files in those folders, and its
+// registry, file type and environment lines: whatever either version made is the uninstaller's
+// to take away. (The new installation writes its own "Tasks: " line, and takes an earlier
+// FileType or EnvValue line's former value as the one to restore.)
 std::vector<std::string> CarriedLogLines(const std::vector<std::string>& oldLines, const std::string& programName,
                                          const std::string& destDir, const TShortcutFolders& links = {});
 

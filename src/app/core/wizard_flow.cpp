@@ -20,6 +20,9 @@ void TWizardFlow::Next() {
     case wpWelcome: LeaveWelcome(); break;
     case wpAccount: LeaveAccount(); break;
     case wpDestination: LeaveDestination(); break;
+    case wpTasks:
+      if (settings_.Tasks) LeaveTasks();  // without tasks it is no page of ours
+      break;
     case wpFinish: Finish(); break;
     default: break;  // no page of ours: Next does nothing
   }
@@ -67,15 +70,28 @@ void TWizardFlow::LeaveDestination() {
     if (destination.empty()) throw EInOutError("Unable to create directory");
     // The installation makes the folders, so that a failed one takes them away again.
   }
+  destination_ = std::move(destination);
+  if (settings_.Tasks) {
+    if (onShowTasks) onShowTasks(destination_);
+    window_.SetPageVisible(wpDestination, false);
+    window_.SetPageVisible(wpTasks, true);
+    currentPage_ = wpTasks;
+    return;
+  }
+  Install(wpDestination);
+}
 
+void TWizardFlow::LeaveTasks() { Install(wpTasks); }
+
+void TWizardFlow::Install(TWizardPage from) {
   // Hidden from here until the finish page, so Next cannot be pressed again meanwhile.
   window_.SetWizardVisible(false);
-  window_.SetPageVisible(wpDestination, false);
+  window_.SetPageVisible(from, false);
 
   // The backup folder is made when the installation is complete, if anything was replaced.
   backupFiles_ = window_.Confirm(kBackupQuestion) == TConfirmAnswer::Yes;
 
-  destDir_ = destination + "\\";
+  destDir_ = destination_ + "\\";
   if (onInstall && !onInstall()) return;
   TurnToFinishPage();
 }

@@ -11,7 +11,9 @@
 namespace wendrix {
 
 // The values that CurrentPage takes while each page is shown.
-enum TWizardPage : int { wpWelcome = 0, wpAccount = 1, wpDestination = 2, wpFinish = 3 };
+// The tasks page, shown after the destination page when the product has tasks, came later and
+// takes the next number.
+enum TWizardPage : int { wpWelcome = 0, wpAccount = 1, wpDestination = 2, wpFinish = 3, wpTasks = 4 };
 
 // Answer of a confirmation box. Closing the box by its close box answers neither Yes nor No.
 enum class TConfirmAnswer { Yes, No, Neither };
@@ -47,6 +49,7 @@ struct TWizardSettings {
   std::string ExeName;   // the program file the finish page may start
   std::string ReadmeFile;  // shown in Notepad
   std::string WindowsDir;  // Notepad's directory, with one trailing backslash
+  bool Tasks = false;      // the product has tasks: their page follows the destination page
 };
 
 // Next may leave the account page exactly when both fields hold at least one character.
@@ -70,6 +73,10 @@ class TWizardFlow {
   // or declined). Not set: the destination is taken as shown.
   std::function<std::optional<std::string>(const std::string& destination)> onCheckDestination;
 
+  // The tasks page is about to show for this destination (as the destination page left it):
+  // its check boxes take their defaults there.
+  std::function<void(const std::string& destination)> onShowTasks;
+
   // Next pressed: one page step on the current page (see the .cpp for the order of things).
   // Throws EInOutError when the user agrees to create an empty destination; the page stays.
   void Next();
@@ -89,6 +96,8 @@ class TWizardFlow {
   void LeaveWelcome();
   void LeaveAccount();
   void LeaveDestination();
+  void LeaveTasks();
+  void Install(TWizardPage from);
   void Finish();
 
   int& currentPage_;
@@ -96,6 +105,7 @@ class TWizardFlow {
   TDirectoryAccess& directories_;
   TWizardSettings settings_;
   std::string destDir_;
+  std::string destination_;  // as the destination page left it, for the tasks page
   bool backupFiles_ = false;
 };
 
