@@ -124,8 +124,10 @@ PY
   write_config "$WORK/plain.ini"
   expect_status 0 "a setup without an icon" -- "$WPAK" setup -c "$WORK/plain.ini" -o "$WORK/plain.exe" \
     --stub "$STUB" --uninstaller "$STUB" "$WORK/product"
-  ! $RESOURCES "$WORK/plain.exe" | grep -qE '^#(3|14) ' && $RESOURCES "$WORK/plain.exe" | grep -q '^#16 #1 ' &&
-    ok "no icon, a version resource" || fail "resources: $($RESOURCES "$WORK/plain.exe")"
+  # The listing is read whole first: grep -q would close the pipe early, and pipefail would count it.
+  plain_resources=$($RESOURCES "$WORK/plain.exe")
+  ! grep -qE '^#(3|14) ' <<<"$plain_resources" && grep -q '^#16 #1 ' <<<"$plain_resources" &&
+    ok "no icon, a version resource" || fail "resources: $plain_resources"
   # Icon files that are none, each refused with its reason and no setup written.
   for fault in 'cursor:a cursor file' 'none:holds no images' 'cut:directory is cut short' \
     'past-end:image 3 lies past the file' 'not-image:image 2 is neither a bitmap nor a PNG' 'bmp:its header is wrong'; do
