@@ -1,4 +1,5 @@
 #include "app/install_system.h"
+#include "app/registry_key.h"
 
 #include <windows.h>
 
@@ -12,32 +13,6 @@
 namespace wendrix {
 
 namespace {
-
-HKEY RootKey(TRegistryRoot root) {
-  if (root == TRegistryRoot::CurrentUser) return HKEY_CURRENT_USER;
-  return root == TRegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CLASSES_ROOT;
-}
-
-// An open registry key, closed at the end of the scope.
-class TOpenKey {
- public:
-  TOpenKey() = default;
-  TOpenKey(const TOpenKey&) = delete;
-  TOpenKey& operator=(const TOpenKey&) = delete;
-  ~TOpenKey() {
-    if (key_) RegCloseKey(key_);
-  }
-  HKEY* Out() { return &key_; }
-  HKEY Get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
-
-std::string SystemText(LONG code) {
-  SetLastError(static_cast<DWORD>(code));
-  return LastSystemError();
-}
 
 std::string TextOf(const wchar_t* buffer, int length) {
   return length > 0 ? win::Utf8(std::wstring_view(buffer, static_cast<size_t>(length - 1))) : std::string();

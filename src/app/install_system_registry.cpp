@@ -8,6 +8,7 @@
 #include <cwchar>
 
 #include "app/install_system.h"
+#include "app/registry_key.h"
 #include "compress/exceptions.h"
 #include "compress/io/file_system.h"
 #include "shell/core/link_folder.h"
@@ -20,31 +21,6 @@ namespace {
 
 // How long a program that does not answer may hold up the environment notice.
 constexpr UINT kSettingChangeTimeoutMs = 2000;
-
-HKEY RootKey(TRegistryRoot root) {
-  if (root == TRegistryRoot::CurrentUser) return HKEY_CURRENT_USER;
-  return root == TRegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CLASSES_ROOT;
-}
-
-class TKey {
- public:
-  TKey() = default;
-  TKey(const TKey&) = delete;
-  TKey& operator=(const TKey&) = delete;
-  ~TKey() {
-    if (key_) RegCloseKey(key_);
-  }
-  HKEY* Out() { return &key_; }
-  HKEY Get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
-
-std::string SystemText(LONG code) {
-  SetLastError(static_cast<DWORD>(code));
-  return LastSystemError();
-}
 
 bool IsStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
 
@@ -82,7 +58,7 @@ std::optional<TTypedValue> TWindowsInstallSystem::ReadTypedValue(TRegistryRoot r
 
 void TWindowsInstallSystem::WriteTypedValue(TRegistryRoot root, const std::string& key, const std::string& name,
                                             const TTypedValue& value) {
-  TKey open;
+  TOpenKey open;
   LONG result = RegCreateKeyExW(RootKey(root), win::Wide(key).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, open.Out(),
                                 nullptr);
   const std::string bytes = StoredBytes(value);
@@ -93,14 +69,14 @@ void TWindowsInstallSystem::WriteTypedValue(TRegistryRoot root, const std::strin
 }
 
 bool TWindowsInstallSystem::CreateRegistryKey(TRegistryRoot root, const std::string& key) {
-  TKey open;
+  TOpenKey open;
   return RegCreateKeyExW(RootKey(root), win::Wide(key).c_str(), 0, nullptr, 0, KEY_QUERY_VALUE, nullptr, open.Out(),
                          nullptr) == ERROR_SUCCESS;
 }
 
 std::vector<std::string> TWindowsInstallSystem::RegistrySubkeys(TRegistryRoot root, const std::string& key) {
   std::vector<std::string> names;
-  TKey open;
+  TOpenKey open;
   if (RegOpenKeyExW(RootKey(root), win::Wide(key).c_str(), 0, KEY_ENUMERATE_SUB_KEYS, open.Out()) != ERROR_SUCCESS)
     return names;
   wchar_t name[256];  // a key's name has at most 255 characters
@@ -114,7 +90,7 @@ std::vector<std::string> TWindowsInstallSystem::RegistrySubkeys(TRegistryRoot ro
 
 std::vector<std::string> TWindowsInstallSystem::RegistryValueNames(TRegistryRoot root, const std::string& key) {
   std::vector<std::string> names;
-  TKey open;
+  TOpenKey open;
   if (RegOpenKeyExW(RootKey(root), win::Wide(key).c_str(), 0, KEY_QUERY_VALUE, open.Out()) != ERROR_SUCCESS)
     return names;
   DWORD longest = 0;
