@@ -1,9 +1,10 @@
 // The product's [Registry], [FileTypes] and [Environment] entries, each change through the
 // journal, each logged as install_log_lines.h says for the uninstaller.
 #include <cctype>
-#include <charconv>
 #include <string_view>
+#include <vector>
 
+#include "app/core/config/registry_data.h"
 #include "app/core/install_log_lines.h"
 #include "app/core/installation.h"
 #include "compress/exceptions.h"
@@ -31,20 +32,10 @@ std::string Trimmed(std::string_view text) {
   return std::string(text);
 }
 
-// A dword's or qword's text: decimal, or hexadecimal after "0x" or "$".
+// A dword's or qword's text, read as the builder checked it.
 uint64_t Number(const std::string& text, uint64_t largest, const std::string& what) {
-  std::string_view digits = Trimmed(text);
-  int base = 10;
-  if (digits.starts_with("0x") || digits.starts_with("0X")) {
-    digits.remove_prefix(2);
-    base = 16;
-  } else if (digits.starts_with('$')) {
-    digits.remove_prefix(1);
-    base = 16;
-  }
   uint64_t value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
-  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || value > largest)
+  if (!ParseRegistryNumber(Trimmed(text), largest, value))
     throw Exception("The registry value " + what + " is not a number that fits its type: " + text);
   return value;
 }
@@ -55,20 +46,12 @@ std::string LittleEndian(uint64_t value, size_t bytes) {
   return data;
 }
 
-// "01 a2 ff" (blanks or commas between the bytes, or none).
+// "01 a2 ff", read as the builder checked it.
 std::string Bytes(const std::string& text, const std::string& what) {
-  std::string data;
-  std::string digits;
-  for (char c : text) {
-    if (c == ' ' || c == ',' || c == '\t') continue;
-    if (!std::isxdigit(static_cast<unsigned char>(c)))
-      throw Exception("The registry value " + what + " holds a byte that is not hexadecimal: " + text);
-    digits += c;
-  }
-  if (digits.size() % 2) throw Exception("The registry value " + what + " holds half a byte: " + text);
-  for (size_t i = 0; i < digits.size(); i += 2)
-    data += static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16));
-  return data;
+  std::vector<uint8_t> bytes;
+  if (!ParseRegistryBinary(text, bytes))
+    throw Exception("The registry value " + what + " is not hexadecimal bytes separated by blanks: " + text);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 // One ";"-list entry as compared: without blanks around it, without trailing backslashes.
@@ -137,13 +120,11 @@ void TInstallation::WriteRegistryEntry(const TRegistryEntry& entry) {
           case TRegistryValueType::MultiSz: {
             // Each string is expanded alone: "{break}" is no constant.
             value.Type = kRegMultiSz;
-            std::string_view rest = entry.ValueData;
-            for (bool first = true;; first = false) {
-              const size_t at = rest.find("{break}");
+            bool first = true;
+            for (const std::string& part : SplitMultiSz(entry.ValueData)) {
               if (!first) value.Data += '\0';
-              value.Data += ExpandConstants(rest.substr(0, at), folders_);
-              if (at == std::string_view::npos) break;
-              rest.remove_prefix(at + std::string_view("{break}").size());
+              value.Data += ExpandConstants(part, folders_);
+              first = false;
             }
             break;
           }
