@@ -71,7 +71,7 @@ int RunCreate(const Options& options) {
       ConfigureWriter(options, writer);
       std::vector<wendrix::TDiskFileToAdd> toAdd;
       toAdd.reserve(files.size());
-      for (const auto& f : files) toAdd.push_back({f.storedName, f.path});
+      for (const auto& f : files) toAdd.push_back({f.storedName, f.path, std::nullopt});
       wendrix::AddDiskFiles(
           writer, toAdd, CodingThreads(),
           [&](size_t i) {
