@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/core/installation.h"
+#include "compress/archive/archive_writer.h"
 #include "app/core/sha256.h"
 #include "compress/exceptions.h"
 #include "compress/io/file_system.h"
@@ -397,5 +398,22 @@ class TFakeInstallSystem : public TInstallSystem {
 
   std::string archivePath_;
 };
+
+// One file of a product made up for a test, and the LZH archive of such files written at path.
+struct TProductFile {
+  std::string name, content;
+};
+
+inline std::string WriteProductArchive(const std::string& path, const std::vector<TProductFile>& files) {
+  TArchiver writerComp;
+  TFileStream out(path, TFileMode::fmCreate);
+  TArchiveWriter writer(writerComp, out, kMethodLzh);
+  for (const TProductFile& f : files) {
+    TReadOnlyMemoryStream in(f.content.data(), static_cast<int64_t>(f.content.size()));
+    writer.AddFile(f.name, in, static_cast<int32_t>(f.content.size()), 0x2A63BD60, 0x20);
+  }
+  writer.Finish();
+  return path;
+}
 
 }  // namespace wendrix::testing

@@ -26,6 +26,8 @@ namespace {
 
 using testing::TFakeInstallSystem;
 using testing::TFakeInstallView;
+using testing::TProductFile;
+using testing::WriteProductArchive;
 namespace fs = std::filesystem;
 
 constexpr uint8_t kMethodLzh = 2;
@@ -36,10 +38,6 @@ std::string Letters(size_t size, unsigned seed) {
   for (char& c : text) c = static_cast<char>('a' + random() % 26);
   return text;
 }
-
-struct TProductFile {
-  std::string name, content;
-};
 
 // A version of the product: its files differ from one version to the next. A file in a
 // subfolder shows that the folders made are taken back too.
@@ -65,15 +63,7 @@ class InstallationRollbackTest : public ::testing::Test {
         (fs::temp_directory_path() / ("wendrix-rollback-" + std::to_string(::getpid()) + "-" +
                                       std::to_string(version) + ".wpk"))
             .string();
-    TArchiver writerComp;
-    TFileStream out(path, TFileMode::fmCreate);
-    TArchiveWriter writer(writerComp, out, kMethodLzh);
-    for (const TProductFile& f : Product(version)) {
-      TReadOnlyMemoryStream in(f.content.data(), static_cast<int64_t>(f.content.size()));
-      writer.AddFile(f.name, in, static_cast<int32_t>(f.content.size()), 0x2A63BD60, 0x20);
-    }
-    writer.Finish();
-    return path;
+    return WriteProductArchive(path, Product(version));
   }
   static void SetUpTestSuite() {
     older_ = MakeArchive(1);

@@ -23,15 +23,13 @@ namespace {
 
 using testing::TFakeInstallSystem;
 using testing::TFakeInstallView;
+using testing::TProductFile;
+using testing::WriteProductArchive;
 namespace fs = std::filesystem;
 
 constexpr uint8_t kMethodLzh = 2;
 constexpr char kShell[] = "\\\\shell\\";
 constexpr char kMachineEnvironment[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
-
-struct TProductFile {
-  std::string name, content;
-};
 
 std::vector<TProductFile> Product(int version) {
   const std::string v = std::to_string(version);
@@ -144,15 +142,7 @@ class InstallationSectionsTest : public ::testing::Test {
     const std::string path = (fs::temp_directory_path() / ("wendrix-sections-" + std::to_string(::getpid()) + "-" +
                                                             std::to_string(version) + ".wpk"))
                                  .string();
-    TArchiver writerComp;
-    TFileStream out(path, TFileMode::fmCreate);
-    TArchiveWriter writer(writerComp, out, kMethodLzh);
-    for (const TProductFile& f : Product(version)) {
-      TReadOnlyMemoryStream in(f.content.data(), static_cast<int64_t>(f.content.size()));
-      writer.AddFile(f.name, in, static_cast<int32_t>(f.content.size()), 0x2A63BD60, 0x20);
-    }
-    writer.Finish();
-    return path;
+    return WriteProductArchive(path, Product(version));
   }
   static void SetUpTestSuite() {
     older_ = MakeArchive(1);
