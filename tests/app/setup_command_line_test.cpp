@@ -40,7 +40,18 @@ TEST(SetupCommandLineTest, Refused) {
   } cases[] = {
       {{"/X"}, "unknown argument /X"},
       {{"/S", "C:\\dir"}, "unknown argument C:\\dir"},
-      {{"/S", "/S"}, "/S is given twice"},
+      {{"/S", "/S"}, "/S, /VERYSILENT and /SILENT: one of them, once"},
+      {{"/VERYSILENT", "/SILENT"}, "/S, /VERYSILENT and /SILENT: one of them, once"},
+      {{"/S", "/D=a", "/DIR=b"}, "/D= (or /DIR=) is given twice"},
+      {{"/S", "/DIR=\"\""}, "/DIR= needs a directory"},
+      {{"/LOG", "/LOG=x.txt"}, "/LOG is given twice"},
+      {{"/LOG="}, "/LOG= needs a file"},
+      {{"/NOCLOSEAPPLICATIONS", "/FORCECLOSEAPPLICATIONS"},
+       "/NOCLOSEAPPLICATIONS and /FORCECLOSEAPPLICATIONS: one of them, once"},
+      {{"/SUPPRESSMSGBOXES"}, "/SUPPRESSMSGBOXES and /POSTINSTALL go with /S, /VERYSILENT or /SILENT"},
+      {{"/POSTINSTALL"}, "/SUPPRESSMSGBOXES and /POSTINSTALL go with /S, /VERYSILENT or /SILENT"},
+      {{"/NORESTART", "/norestart"}, "/norestart is given twice"},
+      {{"/LOGFILE"}, "unknown argument /LOGFILE"},
       {{"/S", "/D=a", "/D=b"}, "/D= is given twice"},
       {{"/S", "/D="}, "/D= needs a directory"},
       {{"/D=C:\\x"}, "/D=, /BACKUP and /TASKS= go with /S"},
@@ -68,6 +79,39 @@ TEST(SetupCommandLineTest, Refused) {
       EXPECT_STREQ(e.what(), c.message);
     }
   }
+}
+
+// The deployment switches and their aliases.
+TEST(SetupCommandLineTest, DeploymentSwitches) {
+  const TSetupCommandLine silent = ParseSetupCommandLine(
+      {"/SILENT", "/DIR=\"C:\\Program Files\\Zorbit\"", "/SuppressMsgBoxes", "/NOCANCEL", "/NORESTART",
+       "/LOG=\"C:\\logs\\setup log.txt\"", "/FORCECLOSEAPPLICATIONS", "/NORESTARTAPPLICATIONS",
+       "/ALLOWDOWNGRADE", "/POSTINSTALL"});
+  EXPECT_TRUE(silent.quiet);
+  EXPECT_TRUE(silent.showProgress);
+  EXPECT_EQ(silent.destination, "C:\\Program Files\\Zorbit");
+  EXPECT_TRUE(silent.suppressMessageBoxes);
+  EXPECT_TRUE(silent.noCancel);
+  EXPECT_TRUE(silent.noRestart);
+  EXPECT_EQ(silent.log, "C:\\logs\\setup log.txt");
+  EXPECT_EQ(silent.closeApplications, TCloseApplications::ForceClose);
+  EXPECT_FALSE(silent.restartApplications);
+  EXPECT_TRUE(silent.allowDowngrade);
+  EXPECT_TRUE(silent.runPostInstall);
+
+  const TSetupCommandLine verySilent = ParseSetupCommandLine({"/verysilent", "/LOG", "/NOCLOSEAPPLICATIONS"});
+  EXPECT_TRUE(verySilent.quiet);
+  EXPECT_FALSE(verySilent.showProgress);
+  EXPECT_EQ(verySilent.log, "");
+  EXPECT_EQ(verySilent.closeApplications, TCloseApplications::DoNotClose);
+  EXPECT_TRUE(verySilent.restartApplications);
+
+  // The wizard takes the switches that do not depend on a quiet install.
+  const TSetupCommandLine wizard = ParseSetupCommandLine({"/NOCANCEL", "/LOG=x.txt", "/ALLOWDOWNGRADE"});
+  EXPECT_FALSE(wizard.quiet);
+  EXPECT_EQ(wizard.log, "x.txt");
+  EXPECT_EQ(ParseSetupCommandLine({}).log, std::nullopt);
+  EXPECT_EQ(ParseSetupCommandLine({}).closeApplications, TCloseApplications::Close);
 }
 
 // The list as the command line gives it, quoted or not; blanks around items do not count.

@@ -45,15 +45,26 @@ std::vector<std::string> TaskItems(std::string list) {
 
 }  // namespace
 
+// A value given as /NAME="value" reaches us with its quotes when the caller kept them.
+static std::string Unquoted(std::string value) {
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+  return value;
+}
+
 TSetupCommandLine ParseSetupCommandLine(const std::vector<std::string>& arguments) {
   TSetupCommandLine c;
   bool sawBackup = false;
   bool sawDestination = false;
   bool sawTasks = false;
+  bool sawLog = false;
+  bool sawClosing = false;
+  bool sawNoRestartApplications = false;
   for (const std::string& argument : arguments) {
     const std::string upper = Upper(argument);
-    if (upper == "/S") {
-      Once(c.quiet, argument);
+    if (upper == "/S" || upper == "/VERYSILENT" || upper == "/SILENT") {
+      if (c.quiet) throw ESetupCommandLineError("/S, /VERYSILENT and /SILENT: one of them, once");
+      c.quiet = true;
+      c.showProgress = upper == "/SILENT";
     } else if (upper == "/BACKUP") {
       Once(sawBackup, argument);
       c.backup = true;
@@ -62,19 +73,46 @@ TSetupCommandLine ParseSetupCommandLine(const std::vector<std::string>& argument
       if (c.scope == scope) throw ESetupCommandLineError(argument + " is given twice");
       if (c.scope != TScopeSwitch::None) throw ESetupCommandLineError("/CURRENTUSER and /ALLUSERS exclude each other");
       c.scope = scope;
-    } else if (upper.starts_with("/D=")) {
-      Once(sawDestination, "/D=");
-      if (argument.size() == 3) throw ESetupCommandLineError("/D= needs a directory");
-      c.destination = argument.substr(3);
+    } else if (upper.starts_with("/D=") || upper.starts_with("/DIR=")) {
+      const size_t at = argument.find('=') + 1;
+      const std::string name = argument.substr(0, at);
+      Once(sawDestination, upper.starts_with("/D=") ? name : "/D= (or /DIR=)");
+      std::string folder = Unquoted(argument.substr(at));
+      if (folder.empty()) throw ESetupCommandLineError(name + " needs a directory");
+      c.destination = folder;
     } else if (upper.starts_with("/TASKS=")) {
       Once(sawTasks, "/TASKS=");
       c.tasks = TaskItems(argument.substr(7));
+    } else if (upper == "/SUPPRESSMSGBOXES") {
+      Once(c.suppressMessageBoxes, argument);
+    } else if (upper == "/NOCANCEL") {
+      Once(c.noCancel, argument);
+    } else if (upper == "/NORESTART") {
+      Once(c.noRestart, argument);
+    } else if (upper == "/LOG" || upper.starts_with("/LOG=")) {
+      Once(sawLog, "/LOG");
+      std::string file = upper == "/LOG" ? std::string() : Unquoted(argument.substr(5));
+      if (upper != "/LOG" && file.empty()) throw ESetupCommandLineError("/LOG= needs a file");
+      c.log = file;
+    } else if (upper == "/NOCLOSEAPPLICATIONS" || upper == "/FORCECLOSEAPPLICATIONS") {
+      if (sawClosing) throw ESetupCommandLineError("/NOCLOSEAPPLICATIONS and /FORCECLOSEAPPLICATIONS: one of them, once");
+      sawClosing = true;
+      c.closeApplications = upper == "/NOCLOSEAPPLICATIONS" ? TCloseApplications::DoNotClose : TCloseApplications::ForceClose;
+    } else if (upper == "/NORESTARTAPPLICATIONS") {
+      Once(sawNoRestartApplications, argument);
+      c.restartApplications = false;
+    } else if (upper == "/ALLOWDOWNGRADE") {
+      Once(c.allowDowngrade, argument);
+    } else if (upper == "/POSTINSTALL") {
+      Once(c.runPostInstall, argument);
     } else {
       throw ESetupCommandLineError("unknown argument " + argument);
     }
   }
   if (!c.quiet && (sawBackup || sawDestination || sawTasks))
     throw ESetupCommandLineError("/D=, /BACKUP and /TASKS= go with /S");
+  if (!c.quiet && (c.suppressMessageBoxes || c.runPostInstall))
+    throw ESetupCommandLineError("/SUPPRESSMSGBOXES and /POSTINSTALL go with /S, /VERYSILENT or /SILENT");
   return c;
 }
 
