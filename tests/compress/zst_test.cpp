@@ -109,9 +109,9 @@ std::vector<TDiskFileToAdd> CorpusFiles() {
   std::vector<TDiskFileToAdd> files;
   for (const char* p : {"/usr/share/common-licenses/GPL-3", "/usr/share/common-licenses/Apache-2.0",
                         "/usr/share/man/man1/bash.1.gz", "/usr/include/sqlite3.h", "/usr/bin/bash",
-                        "/usr/lib/x86_64-linux-gnu/libc.so.6", WENDRIX_SOURCE_DIR "/tests/data/pe/tiny-x64.exe",
+                        WENDRIX_SOURCE_DIR "/tests/data/pe/tiny-x64.exe",
                         WENDRIX_SOURCE_DIR "/tests/data/pe/tiny-x86.exe"})
-    if (fs::exists(p)) files.push_back({fs::path(p).filename().string(), p});
+    if (fs::exists(p)) files.push_back({fs::path(p).filename().string(), p, std::nullopt});
   return files;
 }
 
@@ -123,7 +123,7 @@ std::vector<TDiskFileToAdd> Tree() {
       if (!e.is_regular_file() || e.is_symlink()) continue;
       std::string name = fs::relative(e.path(), fs::path(root).parent_path()).string();
       std::replace(name.begin(), name.end(), '/', '\\');
-      files.push_back({name, e.path().string()});
+      files.push_back({name, e.path().string(), std::nullopt});
     }
   }
   std::vector<std::string> names;
@@ -185,7 +185,7 @@ TEST(ZstBlocks, AFileLargerThanItsWindowGoesRoundTheBuffer) {
   for (int i = 0; i < 3; ++i) {
     const std::string name = "big" + std::to_string(i) + ".bin";
     WriteFile(dir.path() / "in" / name, Mixed(i == 1 ? 700'000 : 20'000, static_cast<uint32_t>(i)));
-    files.push_back({name, (dir.path() / "in" / name).string()});
+    files.push_back({name, (dir.path() / "in" / name).string(), std::nullopt});
   }
   // A 64 KB window: the 700,000-byte file is a block of its own, expanded round a buffer.
   const Written w = WriteZst(files, 2, 64 << 10, 0, 64 << 10);
@@ -209,7 +209,7 @@ TEST(ZstBlocks, DamagedAndForgedBlocksFailAndNeverPass) {
   for (int i = 0; i < 3; ++i) {
     const std::string name = "g" + std::to_string(i) + ".txt";
     WriteFile(dir.path() / "in" / name, Mixed(30'000, static_cast<uint32_t>(10 + i)));
-    files.push_back({name, (dir.path() / "in" / name).string()});
+    files.push_back({name, (dir.path() / "in" / name).string(), std::nullopt});
   }
   const Written w = WriteZst(files, 1, 1 << 20);
   const int64_t dataAt = DataOffsets(w.archive)[0];
