@@ -32,6 +32,7 @@ RUNS=${RUNS:-3}
 OUT=${BENCH_OUT:-$ROOT/build/bench-setup}
 PRODUCTS=${PRODUCTS:-python3.11 winprogs}
 STUB=$ROOT/build/bin/setup-x64.exe
+ZST_STUB=$ROOT/build/bin/setup-x64-zst.exe  # ZST's rows: only when it is built
 [ -f "$STUB" ] || { echo "no $STUB: run scripts/build-windows.sh first" >&2; exit 1; }
 command -v makensis >/dev/null || { echo "makensis missing: bash scripts/install-deps.sh" >&2; exit 1; }
 if [ -z "${WPAK:-}" ]; then
@@ -154,6 +155,7 @@ echo "Wine's start and end of an empty program: $(printf %.2f "$WINE_START") s (
 echo
 printf '| Product | files, MB | %s |\n|---|---|---|---|---|---|---|\n' "wpak LZM | wpak LH5 | NSIS zlib | NSIS /SOLID lzma | xz -6 (one stream)"
 ratios=()
+zst_rows=()
 for product in $PRODUCTS; do
   product=$(basename "$product")
   dir=$OUT/products/$product
@@ -196,6 +198,16 @@ for product in $PRODUCTS; do
   unpacked=$(echo "$(now) - $start" | bc)
   xzsize=$(stat -c %s "$OUT/$product.tar.xz")
   row+=" | $(mb "$xzsize") MB, $(printf %.1f "$packed") s, xz -d $(printf %.2f "$unpacked") s |"
+  # ZST (zstd in solid blocks, on the setup's ZST variant), in a table of its own below: size,
+  # build and install beside LZM's and NSIS zlib's of this run.
+  if [ -f "$ZST_STUB" ]; then
+    exe=$OUT/$product-ZST.exe
+    timed "$OUT/build" "$WPAK" setup -m ZST "${DICT_ARGS[@]}" -c "$config" -o "$exe" --stub "$ZST_STUB" "$dir"
+    read -r zst_built zst_cpu _ <"$OUT/build"
+    zst_size=$(stat -c %s "$exe")
+    zst_inst=$(install_time "$exe" "$product-ZST" "$dir")
+    zst_rows+=("| $product | $(mb "$zst_size") MB, built $(printf %.1f "$zst_built") s (CPU $(printf %.1f "$zst_cpu") s), installed $(printf %.2f "$zst_inst") s, $(($(cat "$OUT/$product-ZST.peak") / 1024)) MB | $(ratio "$zst_size" "${size[LZM]}") (aim <= 1.08) | $(ratio "$zst_inst" "${inst[zlib]}") (aim <= 1); LZM $(ratio "${inst[LZM]}" "${inst[zlib]}") |")
+  fi
   echo "$row"
   ratios+=("$product: LZM size / NSIS lzma $(ratio "${size[LZM]}" "${size[lzma]}") (aim <= 0.85), / xz -6 $(ratio "${size[LZM]}" "$xzsize");"\
 " build / NSIS lzma $(ratio "${built[LZM]}" "${built[lzma]}") wall, $(ratio "${cpu[LZM]}" "${cpu[lzma]}") CPU (aim <= 0.5);"\
@@ -204,6 +216,11 @@ for product in $PRODUCTS; do
   unset size built cpu inst
 done
 echo
+if [ ${#zst_rows[@]} -gt 0 ]; then
+  printf '| Product | wpak ZST (setup-x64-zst.exe) | size / LZM | install / NSIS zlib |\n|---|---|---|---|\n'
+  printf '%s\n' "${zst_rows[@]}"
+  echo
+fi
 printf '%s\n' "${ratios[@]}"
 echo "dictionary: $DICT_MB MB; memory aim of wpak extract: 2 x dictionary + 32 MB"
 echo "machine after the run: load $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the setup program for 64-bit and 32-bit Windows (warnings are errors), copies
-# the executables to build/bin/setup-x64.exe and build/bin/setup-x86.exe, and checks that each,
+# the executables to build/bin/setup-x64.exe and build/bin/setup-x86.exe (and their variants with
+# the zstd decoder, setup-x64-zst.exe and setup-x86-zst.exe, the stubs of "wpak setup -m ZST";
+# zstd built from Debian's source package, see scripts/install-deps.sh), and checks that each,
 # and each program in the product's archive, imports only DLLs that Windows always loads from
 # its system directory; the setup and the uninstaller import no ANSI function that has a wide
 # twin. The archive is packed by a wpak built for this machine first.
@@ -31,17 +33,21 @@ build_one() {  # arch toolchain-file build-dir output-name objdump
     -DWENDRIX_TESTS=OFF -DWENDRIX_WERROR=ON -DWENDRIX_HOST_WPAK="$HOST_WPAK"
   cmake --build "$dir" -j "$JOBS"  # everything: the setup, wpak.exe and the libraries
   mkdir -p "$OUT/bin"
+  local zst=${output%.exe}-zst.exe
   cp "$dir/bin/setup.exe" "$OUT/bin/$output"
+  cp "$dir/bin/setup-zst.exe" "$OUT/bin/$zst"
   # The uninstaller that "wpak setup" installs with a product that brings none, beside its stub.
   cp "$dir/bin/unwend.exe" "$OUT/bin/${output/setup/unwend}"
   check_imports "$objdump" "$OUT/bin/$output"
+  check_imports "$objdump" "$OUT/bin/$zst"
   check_imports "$objdump" "$dir/bin/Wendrix.exe"
   check_imports "$objdump" "$dir/bin/unwend.exe"
   # Text reaches Windows as UTF-16 only: no ANSI function in the setup or the uninstaller.
-  bash tests/imports/check_wide_imports.sh "$objdump" "/usr/$arch-w64-mingw32/lib" "$OUT/bin/$output" "$dir/bin/unwend.exe"
+  bash tests/imports/check_wide_imports.sh "$objdump" "/usr/$arch-w64-mingw32/lib" "$OUT/bin/$output" "$OUT/bin/$zst" "$dir/bin/unwend.exe"
   echo "$OUT/bin/$output: $(stat -c %s "$OUT/bin/$output") bytes, imports: $("$objdump" -p "$OUT/bin/$output" |
     sed -n 's/^[[:space:]]*DLL Name: //p' | tr '\n' ' ')"
   program_size "$OUT/bin/$output" "$dir/resources/payload/product.wpk"
+  program_size "$OUT/bin/$zst" "$dir/resources/payload/product.wpk"
 }
 
 # The setup program itself, without the product's archive it carries; the 64-bit one (the one
@@ -50,7 +56,8 @@ readonly MAX_PROGRAM_BYTES=614400
 program_size() {  # setup.exe archive
   local program=$(($(stat -c %s "$1") - $(stat -c %s "$2")))
   echo "$(basename "$1") without its payload: $program bytes"
-  if [ "$(basename "$1")" = setup-x64.exe ] && [ "$program" -gt "$MAX_PROGRAM_BYTES" ]; then
+  case "$(basename "$1")" in setup-x64.exe | setup-x64-zst.exe) ;; *) return 0 ;; esac
+  if [ "$program" -gt "$MAX_PROGRAM_BYTES" ]; then
     echo "$(basename "$1") without its payload is over $MAX_PROGRAM_BYTES bytes" >&2
     return 1
   fi

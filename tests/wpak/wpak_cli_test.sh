@@ -2,7 +2,7 @@
 # wpak as a whole program: archives a tree of real files and reads it back, and meets damaged
 # and hostile archives, bad command lines and keys.
 # Usage: wpak_cli_test.sh WPAK WORKDIR CASE [ARG]
-#   CASE: roundtrip METHOD | solid | damaged | hostile | keys | usage | codec METHOD | cut METHOD | clash |
+#   CASE: roundtrip METHOD | solid [LZM|ZST] | damaged | hostile | keys | usage | codec METHOD | cut METHOD | clash |
 #         forged METHOD
 set -uo pipefail
 export LC_ALL=C
@@ -111,22 +111,23 @@ roundtrip() {
   [ ! -e "$WORK/none" ] && ok "nothing written for a missing name" || fail "files written for a missing name"
 }
 
-# LZM: the tree in solid blocks (small ones, so that there are several) reads back whole; one
-# file expands alone; a damaged block fails test and extract naming its files, and a block
-# header that asks for more than the limits is refused.
+# LZM (or ZST): the tree in solid blocks (small ones, so that there are several) reads back
+# whole; one file expands alone; a damaged block fails test and extract naming its files, and a
+# block header that asks for more than the limits is refused.
 solid() {
+  local method=${1:-LZM}
   make_tree
   local archive=$WORK/docs.wpak
-  expect_status 0 "create -m LZM" -- "$WPAK" create -m LZM --dictionary 256K "$archive" "$WORK/tree/doc"
+  expect_status 0 "create -m $method" -- "$WPAK" create -m "$method" --dictionary 256K "$archive" "$WORK/tree/doc"
   expect_status 0 "list" -- "$WPAK" list "$archive"
   if diff <(listed_names "$archive" | sort) <(expected_names | sort) >"$WORK/names.diff"; then
     ok "every file listed with its own record"
   else
     fail "stored names differ: $(head -20 "$WORK/names.diff")"
   fi
-  grep -q ' solid LZM ' "$WORK/cmd.out" && ok "list marks the files of solid blocks" || fail "no solid files listed"
+  grep -q " solid $method " "$WORK/cmd.out" && ok "list marks the files of solid blocks" || fail "no solid files listed"
   local blocks
-  blocks=$(awk 'NR > 1 && $4 == "LZM" && $2 > 0' "$WORK/cmd.out" | wc -l)
+  blocks=$(awk -v m="$method" 'NR > 1 && $4 == m && $2 > 0' "$WORK/cmd.out" | wc -l)
   [ "$blocks" -gt 2 ] && ok "$blocks blocks" || fail "only $blocks blocks"
   expect_status 0 "test" -- "$WPAK" test "$archive"
   expect_status 0 "extract -C" -- "$WPAK" extract -C "$WORK/out" "$archive"
@@ -457,7 +458,7 @@ case $CASE in
   keys) keys ;;
   usage) cd "$WORK" && usage ;;
   codec) codec "$ARG" ;;
-  solid) solid ;;
+  solid) solid "${ARG:-LZM}" ;;
   cut) cut_sizes "$ARG" ;;
   clash) clash ;;
   forged) forged "$ARG" ;;

@@ -236,6 +236,14 @@ PY
   expect_status 1 "a text file as stub" -- build "$WORK/acme.ini" "$WORK/text.exe"
   expect_error_text "no MZ header" "a text file as stub"
   expect_status 1 "a missing stub" -- build "$WORK/acme.ini" "$WORK/none.exe"
+  # Without --stub, the stub beside wpak: for -m ZST the variant with the zstd decoder.
+  mkdir -p "$WORK/alone" && cp "$WPAK" "$WORK/alone/wpak"
+  for args in "LZM setup-x64.exe" "ZST setup-x64-zst.exe" "ZST --x86 setup-x86-zst.exe"; do
+    set -- $args
+    expect_status 1 "-m $1 ${*:2:$#-2} without a stub beside wpak" -- "$WORK/alone/wpak" setup -m "$1" "${@:2:$#-2}" \
+      -c "$WORK/acme.ini" -o "$WORK/out.exe" "$WORK/product"
+    expect_error_text "$WORK/alone/${!#}: cannot read the setup stub" "-m $1 ${*:2:$#-2} looks for ${!#}"
+  done
   expect_status 1 "a missing folder" -- "$WPAK" setup -c "$WORK/acme.ini" -o "$WORK/out.exe" --stub "$STUB" "$WORK/none"
   expect_error_text "not a file or directory" "a missing folder"
   [ ! -e "$WORK/out.exe" ] && ok "nothing written for a refused stub" || fail "out.exe written anyway"

@@ -78,7 +78,7 @@ int RunList(const Options& options) {
                                                 : 0.0;
     char ratioText[16];
     // The files of a solid block share its data, which the block's first record counts.
-    if (info->Method == wendrix::kMethodLzm)
+    if (wendrix::IsSolidMethod(info->Method))
       std::snprintf(ratioText, sizeof ratioText, "%6s", "solid");
     else
       std::snprintf(ratioText, sizeof ratioText, "%5.1f%%", ratio);

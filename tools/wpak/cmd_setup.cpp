@@ -34,6 +34,10 @@ constexpr const char* kResourceType = "WPAK";
 constexpr const char* kConfigResource = "SETUP";
 constexpr const char* kStub64 = "setup-x64.exe";
 constexpr const char* kStub32 = "setup-x86.exe";
+// The same program with the zstd decoder linked in, for -m ZST: the ordinary stub stays without
+// its 40-90 KB.
+constexpr const char* kStubZst64 = "setup-x64-zst.exe";
+constexpr const char* kStubZst32 = "setup-x86-zst.exe";
 // The uninstaller built with each stub, shipped beside it.
 constexpr const char* kUninstaller64 = "unwend-x64.exe";
 constexpr const char* kUninstaller32 = "unwend-x86.exe";
@@ -54,11 +58,12 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, const char* what) {
 
 // The stubs are installed beside wpak; on Linux the running program is found through /proc
 // when it was started by a bare name from the PATH.
-std::string DefaultStub(const Options& options) {
+std::string DefaultStub(const Options& options, uint8_t method) {
   std::error_code ec;
   fs::path self = fs::read_symlink("/proc/self/exe", ec);
   if (ec || self.empty()) self = fs::absolute(options.programPath, ec);
-  return (self.parent_path() / (options.x86 ? kStub32 : kStub64)).string();
+  const bool zst = method == wendrix::kMethodZst;
+  return (self.parent_path() / (options.x86 ? (zst ? kStubZst32 : kStub32) : (zst ? kStubZst64 : kStub64))).string();
 }
 
 wendrix::TSetupControl ReadConfig(const std::string& path) {
@@ -157,7 +162,7 @@ int BuildSetup(const Options& options) {
   wendrix::TSetupControl setup = ReadConfig(options.configFile);
   if (setup.ProgramName.empty())
     throw SetupFailure{options.configFile, "ProgramName is not given (it names the product)"};
-  const std::string stubPath = options.stubFile.empty() ? DefaultStub(options) : options.stubFile;
+  const std::string stubPath = options.stubFile.empty() ? DefaultStub(options, method) : options.stubFile;
   const TProductIdentity identity(setup, options.configFile, options.signCommand);
   TWorkFolder work(options.outputFile);
 

@@ -108,7 +108,7 @@ std::vector<InputFile> CollectInputFiles(const std::vector<std::string>& paths, 
 }
 
 void OrderForMethod(uint8_t method, std::vector<InputFile>& files) {
-  if (method != wendrix::kMethodLzm) return;
+  if (!wendrix::IsSolidMethod(method)) return;
   std::vector<InputFile> ordered;
   ordered.reserve(files.size());
   // Each operand's files among themselves: the order of the operands stays the one given.

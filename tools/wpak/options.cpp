@@ -189,9 +189,9 @@ Options ParseCommandLine(int argc, char** argv) {
 uint8_t MethodNumber(const std::string& name) {
   const std::string upper = wendrix::UpperCase(name);
   for (uint8_t m : {wendrix::kMethodStore, wendrix::kMethodRle, wendrix::kMethodLzh, wendrix::kMethodLH5,
-                    wendrix::kMethodLzm})
+                    wendrix::kMethodLzm, wendrix::kMethodZst})
     if (upper == wendrix::kMethodIds[m]) return m;
-  throw UsageError("unknown method '" + name + "' (NON, RLE, LZH, LH5 or LZM)");
+  throw UsageError("unknown method '" + name + "' (NON, RLE, LZH, LH5, LZM or ZST)");
 }
 
 int32_t ReadKey(const Options& options) {

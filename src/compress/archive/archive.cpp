@@ -102,8 +102,8 @@ int64_t HeaderTotal(const uint8_t header[kArchiveHeaderSize]) {
 
 void CheckFileRecord(const TFileRecord& r) {
   if (r.CompressedSize < 0 || r.ExpandedSize < 0) throw ECorruptArchive(kMsgCorruptArchive);
-  // An LZM block holds its files whole: no large record belongs to one.
-  if (r.Large && r.Method == kMethodLzm) throw ECorruptArchive(kMsgCorruptArchive);
+  // An LZM or ZST block holds its files whole: no large record belongs to one.
+  if (r.Large && IsSolidMethod(r.Method)) throw ECorruptArchive(kMsgCorruptArchive);
 }
 
 void BuildArchiveHeader(uint8_t header[kArchiveHeaderSize], const std::string& CompressID, uint8_t archiveType,

@@ -34,7 +34,7 @@ TArchiveCheck CheckArchive(TArchiver& archiver, TStream& stream, const TFileChec
         blocks.Meet(r, dataAt);
         if (r.Large)
           archiver.ExpandLargeFile(&nowhere, &stream, r, compressId);
-        else if (r.Method == kMethodLzm)
+        else if (IsSolidMethod(r.Method))
           archiver.ExpandBlockFile(&nowhere, blocks.Block(), r);
         else
           archiver.ExpandFile(&nowhere, &stream, r.CompressedSize, r.ExpandedSize, r.Checksum, r.Method, compressId,

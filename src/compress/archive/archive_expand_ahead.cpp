@@ -105,7 +105,7 @@ void TExpandAhead::Queue(size_t upTo) {
     std::vector<uint8_t> packed;
     const int64_t cost = static_cast<int64_t>(f.Record.CompressedSize) + std::min<int64_t>(f.Record.ExpandedSize, mostWaiting);
     bool ok = f.Record.CompressedSize >= 0 && f.Record.ExpandedSize >= 0 && cost <= budget_ &&
-              f.Record.Method < kMethodCount && f.Record.Method != kMethodCustom && f.Record.Method != kMethodLzm;
+              f.Record.Method < kMethodCount && f.Record.Method != kMethodCustom && !IsSolidMethod(f.Record.Method);
     {
       // The file waits for the ones before it to be taken; queued in order, it never waits on
       // a file after it.

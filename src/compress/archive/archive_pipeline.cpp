@@ -117,7 +117,7 @@ class TPipeline {
 void AddDiskFiles(TArchiveWriter& writer, const std::vector<TDiskFileToAdd>& files, unsigned threads,
                   const std::function<void(size_t)>& beforeFile,
                   const std::function<void(size_t, const TFileRecord&)>& afterFile, int64_t aheadBudget) {
-  if (writer.Method() == kMethodLzm) return AddDiskFilesSolid(writer, files, threads, beforeFile, afterFile);
+  if (IsSolidMethod(writer.Method())) return AddDiskFilesSolid(writer, files, threads, beforeFile, afterFile);
   if (threads <= 1 || files.size() <= 1) {
     for (size_t i = 0; i < files.size(); ++i) {
       if (beforeFile) beforeFile(i);

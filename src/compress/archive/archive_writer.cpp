@@ -40,9 +40,9 @@ void CodeFileData(TArchiver& archiver, TStream& out, TStream& source, int32_t so
                                     (r.Lock == kLockOpen ? 0u : static_cast<uint32_t>(archiver.Key)));
 }
 
-// An LZM file outside AddDiskFiles: a block of its own.
+// An LZM or ZST file outside AddDiskFiles: a block of its own.
 TCodedFile CodeOneFileBlock(const std::string& storedName, TStream& source, int32_t sourceSize, int32_t fileDate,
-                            int16_t attributes, uint32_t dictionary, int32_t key) {
+                            int16_t attributes, uint32_t dictionary, int32_t key, uint8_t method) {
   TSolidFile f;
   f.StoredName = storedName;
   f.FileDate = fileDate;
@@ -50,7 +50,7 @@ TCodedFile CodeOneFileBlock(const std::string& storedName, TStream& source, int3
   f.Bytes.resize(static_cast<size_t>(sourceSize));
   if (sourceSize > 0 && source.Read(f.Bytes.data(), sourceSize) != sourceSize)
     throw Exception("File changed size while being read: " + storedName);
-  return std::move(CodeSolidBlock({f}, dictionary, key)[0]);
+  return std::move(CodeSolidBlock({f}, dictionary, key, method)[0]);
 }
 
 TFileFacts DiskFileFacts(const std::string& path) {
@@ -107,9 +107,9 @@ TCodedFile CodeDiskFile(const std::string& storedName, const std::string& path, 
   if (fileDate) facts.DosDateTime = *fileDate;
   if (facts.Size > kLargestSize) throw Exception("File too large to code apart from the archive: " + path);
   TFileStream source(HostPath(path), TFileMode::fmOpenRead);
-  if (method == kMethodLzm)
+  if (IsSolidMethod(method))
     return CodeOneFileBlock(storedName, source, static_cast<int32_t>(facts.Size), facts.DosDateTime, facts.Attributes,
-                            kLzmDefaultBlock, key);
+                            kLzmDefaultBlock, key, method);
   TCodedFile coded;
   TArchiver archiver;
   archiver.Key = key;
@@ -136,8 +136,8 @@ void TArchiveWriter::CheckRoomFor(const std::string& storedName, int64_t sourceS
 TFileRecord TArchiveWriter::AddLargeFile(const std::string& storedName, TStream& source, int64_t sourceSize,
                                          int32_t fileDate, int16_t attributes) {
   CheckRoomFor(storedName, sourceSize);
-  if (method_ == kMethodLzm)
-    throw Exception("File too large for an LZM archive (at most " + std::to_string(kLargestSize) +
+  if (IsSolidMethod(method_))
+    throw Exception("File too large for an " + std::string(kMethodIds[method_]) + " archive (at most " + std::to_string(kLargestSize) +
                     " bytes a file; LH5 and NON take any size): " + storedName);
   TFileRecord r;
   r.NameLength = static_cast<int16_t>(storedName.size());
@@ -190,9 +190,9 @@ TFileRecord TArchiveWriter::AddLargeFile(const std::string& storedName, TStream&
 TFileRecord TArchiveWriter::AddFile(const std::string& storedName, TStream& source, int32_t sourceSize,
                                     int32_t fileDate, int16_t attributes) {
   CheckRoomFor(storedName, sourceSize);
-  if (method_ == kMethodLzm)
+  if (IsSolidMethod(method_))
     return AddCoded(storedName, CodeOneFileBlock(storedName, source, sourceSize, fileDate, attributes, dictionary_,
-                                                 archiver_.Key));
+                                                 archiver_.Key, method_));
   TFileRecord r;
   r.NameLength = static_cast<int16_t>(storedName.size());
   r.FileDate = fileDate;

@@ -66,7 +66,7 @@ class TArchiveWriter {
   uint8_t Method() const { return method_; }
   int32_t Key() const { return archiver_.Key; }
 
-  // LZM: a block's expanded bytes, and the dictionary (a block smaller than it uses its own size).
+  // LZM and ZST: a block's expanded bytes, and the dictionary (a block smaller than it uses its own size).
   void SetBlockBytes(int64_t bytes) { blockBytes_ = bytes; }
   void SetDictionary(uint32_t bytes) { dictionary_ = bytes; }
   int64_t BlockBytes() const { return blockBytes_; }

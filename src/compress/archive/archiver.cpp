@@ -9,6 +9,7 @@
 #include "compress/exceptions.h"
 #include "compress/io/file_system.h"
 #include "compress/lzm/lzm.h"
+#include "compress/zst/zst.h"
 
 namespace wendrix {
 
@@ -51,7 +52,7 @@ void TArchiver::ReadArchiveHeader(TStream* stream, uint8_t header[kArchiveHeader
 
 uint8_t TArchiver::RecognizeMethod(const std::string& CompressID) {
   for (int i = 0; i < kMethodCount; ++i)
-    if (CompressID == kMethodIds[i]) return static_cast<uint8_t>(i);
+    if (CompressID == kMethodIds[i] && (i != kMethodZst || ZstDecoderPresent())) return static_cast<uint8_t>(i);
   if (OnRecognize) {
     bool recognized = false;
     OnRecognize(CompressID, recognized);
@@ -122,7 +123,7 @@ void TArchiver::ExpandLargeFile(TStream* target, TStream* source, const TFileRec
     consumed += kSegmentHeaderSize;
     const TSegmentHeader h = DecodeSegmentHeader(bytes);
     if (h.ExpandedSize <= 0 || h.CompressedSize < 0 || h.ExpandedSize > r.ExpandedSize - expanded ||
-        h.CompressedSize > r.CompressedSize - consumed || h.Method == kMethodLzm || h.Method == kMethodCustom ||
+        h.CompressedSize > r.CompressedSize - consumed || IsSolidMethod(h.Method) || h.Method == kMethodCustom ||
         h.Method >= kMethodCount)
       throw ECorruptArchive(kMsgCorruptArchive);
     segmentSize = h.ExpandedSize;

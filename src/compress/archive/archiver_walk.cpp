@@ -23,7 +23,7 @@ void ScanRecords(TStream& stream, bool largeForm, int64_t totalSize, Visit visit
   int64_t total = 0;
   while (ReadFileEntry(stream, largeForm, r, name)) {
     if ((total >= totalSize && r.ExpandedSize != 0) || r.CompressedSize < 0 || r.ExpandedSize < 0 ||
-        (r.Large && r.Method == kMethodLzm))
+        (r.Large && IsSolidMethod(r.Method)))
       break;
     visit(r, name, stream.Position());
     total = AddSizes(total, r.ExpandedSize);
@@ -42,7 +42,7 @@ std::vector<TAheadFile> ScanFiles(TStream& stream, const TStringList* list, bool
   return files;
 }
 
-// The LZM blocks that hold a file the walk would expand; blocks locked without a key are left
+// The LZM and ZST blocks that hold a file the walk would expand; blocks locked without a key are left
 // out, as the walk opens none.
 std::vector<TAheadBlock> ScanBlocks(TStream& stream, const TStringList* list, bool largeForm, int64_t totalSize,
                                     int32_t key) {
@@ -50,10 +50,10 @@ std::vector<TAheadBlock> ScanBlocks(TStream& stream, const TStringList* list, bo
   TAheadBlock block;
   bool inBlock = false, added = false;
   ScanRecords(stream, largeForm, totalSize, [&](const TFileRecord& r, const std::string& name, int64_t dataAt) {
-    if (r.Method != kMethodLzm) {
+    if (!IsSolidMethod(r.Method)) {
       inBlock = false;
     } else if (r.CompressedSize > 0) {
-      block = {dataAt, static_cast<int32_t>(r.CompressedSize), r.Lock};  // an LZM record: 32 bits
+      block = {dataAt, static_cast<int32_t>(r.CompressedSize), r.Lock, r.Method};  // a block's record: 32 bits
       inBlock = !(r.Lock > 0 && key == 0);
       added = false;
     }
@@ -107,7 +107,7 @@ void TArchiver::ExpandArchive(TStream* archive, TStringList* list) {
   TFileRecord r;
   std::string name;
   std::unique_ptr<TLzmBlockAhead> blocksAhead;
-  if (ExpandBlocksAhead && compressId == kMethodIds[kMethodLzm])
+  if (ExpandBlocksAhead && (compressId == kMethodIds[kMethodLzm] || compressId == kMethodIds[kMethodZst]))
     blocksAhead = std::make_unique<TLzmBlockAhead>(buffered, ScanBlocks(buffered, list, largeForm, totalSize, Key), Key);
   TLzmBlockWalk blocks(*stream, Key, blocksAhead.get());
   std::unique_ptr<TExpandAhead> ahead;
@@ -166,7 +166,7 @@ void TArchiver::ExpandArchive(TStream* archive, TStringList* list) {
       };
       if (r.Large) {
         ExpandLargeFile(target.get(), stream, r, compressId);
-      } else if (r.Method == kMethodLzm) {
+      } else if (IsSolidMethod(r.Method)) {
         ExpandBlockFile(target.get(), blocks.Block(), r);
         stream->SetPosition(AddSizes(dataAt, r.CompressedSize));  // the block's data is read apart from the walk
       } else if (ahead && ahead->Take(dataAt, r, write, error)) {

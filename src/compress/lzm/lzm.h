@@ -11,6 +11,7 @@
 // then the LZMA stream of the files' bytes in record order (no end marker). A locked block
 // has all of these bytes scrambled with the key, from the block header's first byte.
 // Raw streams (wpak encode/decode) are the 5 property bytes and the LZMA stream.
+// The ZST method's blocks have this layout too, with a zstd frame (compress/zst/zst.h).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,7 @@
 
 #include "compress/method/coding_state.h"
 #include "compress/io/stream.h"
+#include "compress/method/run_method.h"
 
 namespace wendrix {
 
@@ -68,17 +70,21 @@ class TLzmExpandSteps {
 
 // The block's data as a reader takes it: from an archive stream that the walk moves on (the
 // reader seeks to its own place and back) or from memory.
+class TZstBlockDecoder;
 class TLzmBlockReader {
  public:
   // Reads and checks the block header of compressedSize bytes at dataAt. Raises ECorruptArchive
   // for a header beyond the limits or short, before allocating anything of the block's size.
-  TLzmBlockReader(TStream& stream, int64_t dataAt, int32_t compressedSize, int32_t key, bool unscramble);
+  // method: the block's records' (LZM or ZST), which says how its data is coded.
+  TLzmBlockReader(TStream& stream, int64_t dataAt, int32_t compressedSize, int32_t key, bool unscramble,
+                  uint8_t method = kMethodLzm);
   ~TLzmBlockReader();
   TLzmBlockReader(const TLzmBlockReader&) = delete;
   TLzmBlockReader& operator=(const TLzmBlockReader&) = delete;
 
   const TLzmBlockHeader& Header() const { return header_; }
   int32_t FilesLeft() const { return header_.FileCount - fileIndex_; }
+  uint8_t Method() const { return method_; }
 
   // Takes the block's bytes from source (which outlives the reader) instead of expanding them
   // here; before any is read.
@@ -108,6 +114,7 @@ class TLzmBlockReader {
   bool Refill();  // false when the block's data gives no more bytes
   size_t Fill(uint8_t* to, size_t want);  // block bytes in record order, expanding as needed
   void Expand();
+  void ExpandZst();
   void Discard(int64_t count);
 
   struct TDecoder;
@@ -122,6 +129,9 @@ class TLzmBlockReader {
   int64_t expandedSoFar_ = 0;  // block bytes handed out or discarded
   int64_t pendingSkip_ = 0;    // bytes of skipped files not yet expanded
   std::unique_ptr<TDecoder> decoder_;
+  const uint8_t method_;
+  std::unique_ptr<TZstBlockDecoder> zst_;
+  size_t zstTaken_ = 0;  // zst_ buffer bytes handed out
   TLzmExpandedSource* source_ = nullptr;
   std::vector<uint8_t> in_;
   std::vector<uint8_t> piece_;  // a file's bytes on their way out, after the branch filter

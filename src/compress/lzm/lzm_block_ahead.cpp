@@ -77,7 +77,8 @@ void TLzmBlockAhead::Queue(size_t i) {
   if (stream_.ReadAt(b.DataAt, job->packed.data(), b.CompressedSize) != b.CompressedSize) return;
   job->source = std::make_unique<TReadOnlyMemoryStream>(job->packed.data(), b.CompressedSize);
   try {
-    job->reader = std::make_unique<TLzmBlockReader>(*job->source, 0, b.CompressedSize, key_, b.Lock == kLockScrambled);
+    job->reader = std::make_unique<TLzmBlockReader>(*job->source, 0, b.CompressedSize, key_, b.Lock == kLockScrambled,
+                                                  b.Method);
   } catch (const Exception&) {
     return;
   }

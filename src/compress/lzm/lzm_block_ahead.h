@@ -22,6 +22,7 @@ struct TAheadBlock {
   int64_t DataAt = 0;
   int32_t CompressedSize = 0;
   int32_t Lock = 0;
+  uint8_t Method = kMethodLzm;  // LZM or ZST
 };
 
 class TLzmBlockAhead {

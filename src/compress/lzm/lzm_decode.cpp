@@ -7,6 +7,7 @@
 #include "compress/lzm/branch_filter.h"
 #include "compress/exceptions.h"
 #include "compress/lzm/lzm.h"
+#include "compress/zst/zst.h"
 
 namespace wendrix {
 namespace {
@@ -62,8 +63,9 @@ struct TLzmBlockReader::TDecoder {
 };
 
 TLzmBlockReader::TLzmBlockReader(TStream& stream, int64_t dataAt, int32_t compressedSize, int32_t key,
-                                 bool unscramble)
-    : stream_(stream), sourceAt_(dataAt), sourceEnd_(dataAt + compressedSize), unscramble_(unscramble && key != 0) {
+                                 bool unscramble, uint8_t method)
+    : stream_(stream), sourceAt_(dataAt), sourceEnd_(dataAt + compressedSize), unscramble_(unscramble && key != 0),
+      method_(method) {
   for (int i = 0; i < 4; ++i) keyBytes_[i] = static_cast<uint8_t>(static_cast<uint32_t>(key) >> (8 * i));
   in_.resize(kSourceChunk);
   uint8_t fixed[kLzmBlockHeaderSize];
@@ -77,8 +79,13 @@ TLzmBlockReader::TLzmBlockReader(TStream& stream, int64_t dataAt, int32_t compre
   header_.FileCount = LoadInt32(fixed + 1);
   header_.ExpandedSize = LoadInt32(fixed + 5);
   std::memcpy(header_.Props, fixed + 9, kLzmPropsSize);
+  // ZST: a power-of-two window of 1 KB to 256 MB in place of the LZMA properties.
+  const bool propsSound = method_ == kMethodZst
+                              ? header_.Props[0] == kZstPropsTag && header_.Dictionary() >= kZstSmallestWindow &&
+                                    (header_.Dictionary() & (header_.Dictionary() - 1)) == 0
+                              : header_.Props[0] < 9 * 5 * 5;
   if (fixed[0] != kLzmBlockVersion || header_.FileCount < 1 || header_.FileCount > kLzmMostFilesInBlock ||
-      header_.ExpandedSize < 0 || header_.ExpandedSize > kLzmLargestBlock || header_.Props[0] >= 9 * 5 * 5 ||
+      header_.ExpandedSize < 0 || header_.ExpandedSize > kLzmLargestBlock || !propsSound ||
       header_.Dictionary() > kLzmLargestDictionary)
     throw ECorruptArchive("Block header beyond the limits -- data is damaged");
   // One filter byte per file: a count the data cannot hold fails before the bytes are reserved.
@@ -120,6 +127,7 @@ void TLzmBlockReader::Skip(int32_t size) {
 }
 
 void TLzmBlockReader::Expand() {
+  if (method_ == kMethodZst) return ExpandZst();
   if (!decoder_) decoder_ = std::make_unique<TDecoder>(header_.Props, header_.ExpandedSize);
   CLzmaDec& dec = decoder_->dec;
   if (dec.dicPos == dec.dicBufSize) dec.dicPos = decoder_->taken = 0;
@@ -143,13 +151,54 @@ void TLzmBlockReader::Expand() {
   if (dec.dicPos == start) throw EDataEndsEarly(kMsgDataEndsEarly);
 }
 
+// ZST's frame expands into the whole block's buffer, or goes round a window's: the buffer is
+// the one the decoder is given.
+void TLzmBlockReader::ExpandZst() {
+  if (!zst_) zst_ = MakeZstBlockDecoder(header_.Dictionary(), header_.ExpandedSize);
+  TZstBlockDecoder& d = *zst_;
+  if (d.Pos() == d.BufferSize() && static_cast<int64_t>(d.BufferSize()) < header_.ExpandedSize) {
+    d.Rewind();
+    zstTaken_ = 0;
+  }
+  const int64_t produced = expandedSoFar_ + static_cast<int64_t>(d.Pos() - zstTaken_);
+  const size_t limit = static_cast<size_t>(std::min<int64_t>(
+      {static_cast<int64_t>(d.BufferSize()), static_cast<int64_t>(d.Pos() + kExpandChunk),
+       static_cast<int64_t>(d.Pos()) + header_.ExpandedSize - produced}));
+  const size_t start = d.Pos();
+  while (d.Pos() < limit) {
+    const bool more = inPos_ != inEnd_ || Refill();
+    size_t taken = inEnd_ - inPos_;
+    const size_t before = d.Pos();
+    const bool going = d.Decode(in_.data() + inPos_, taken, limit);
+    inPos_ += taken;
+    if (d.Pos() >= limit) break;
+    if (!going) throw EDataEndsEarly(kMsgDataEndsEarly);  // the frame ended before the block
+    if (d.Pos() == before && taken == 0) {
+      if (!more) throw EDataEndsEarly(kMsgDataEndsEarly);
+      Damaged();  // input and room, and the decoder takes nothing: never loop on it
+    }
+  }
+  if (d.Pos() == start) throw EDataEndsEarly(kMsgDataEndsEarly);
+}
+
 bool TLzmBlockReader::FitsItsBuffer() const {
+  if (method_ == kMethodZst) return static_cast<int64_t>(header_.Dictionary()) >= header_.ExpandedSize;
   return header_.ExpandedSize <= static_cast<int64_t>(kSmallestDictionary) ||
          static_cast<int64_t>(header_.Dictionary()) >= header_.ExpandedSize;
 }
 
 std::unique_ptr<uint8_t[]> TLzmBlockReader::ExpandWhole(TLzmExpandSteps& steps) {
   if (!FitsItsBuffer()) throw ECorruptArchive(kMsgCorruptArchive);
+  if (method_ == kMethodZst) {
+    if (!zst_) zst_ = MakeZstBlockDecoder(header_.Dictionary(), header_.ExpandedSize);
+    while (static_cast<int64_t>(zst_->Pos()) < header_.ExpandedSize) {
+      ExpandZst();
+      if (!steps.Step(zst_->Buffer(), zst_->Pos())) break;
+    }
+    std::unique_ptr<uint8_t[]> bytes = zst_->TakeBuffer();
+    zst_.reset();
+    return bytes;
+  }
   if (!decoder_) decoder_ = std::make_unique<TDecoder>(header_.Props, header_.ExpandedSize);
   // Nothing is taken from the buffer here, so it never wraps: every byte stays where it came.
   while (static_cast<int64_t>(decoder_->dec.dicPos) < header_.ExpandedSize) {
@@ -166,6 +215,14 @@ size_t TLzmBlockReader::Fill(uint8_t* to, size_t want) {
     const uint8_t* bytes = nullptr;
     const size_t n = std::min(want, source_->Await(expandedSoFar_, bytes));
     std::memcpy(to, bytes, n);
+    expandedSoFar_ += static_cast<int64_t>(n);
+    return n;
+  }
+  if (method_ == kMethodZst) {
+    if (!zst_ || zstTaken_ == zst_->Pos()) ExpandZst();
+    const size_t n = std::min(want, zst_->Pos() - zstTaken_);
+    std::memcpy(to, zst_->Buffer() + zstTaken_, n);
+    zstTaken_ += n;
     expandedSoFar_ += static_cast<int64_t>(n);
     return n;
   }

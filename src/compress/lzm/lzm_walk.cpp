@@ -7,7 +7,7 @@ namespace wendrix {
 
 void TLzmBlockWalk::Meet(const TFileRecord& r, int64_t dataAt) {
   const bool open = block_ && block_->FilesLeft() > 0;
-  if (r.Method != kMethodLzm) {
+  if (!IsSolidMethod(r.Method) || (open && r.Method != block_->Method())) {
     if (open) throw ECorruptArchive(kMsgCorruptArchive);
     return;
   }
@@ -20,7 +20,7 @@ void TLzmBlockWalk::Meet(const TFileRecord& r, int64_t dataAt) {
   lockedWithoutKey_ = r.Lock > 0 && key_ == 0;
   if (lockedWithoutKey_) return;
   try {
-    block_ = std::make_unique<TLzmBlockReader>(stream_, dataAt, r.CompressedSize, key_, r.Lock == kLockScrambled);
+    block_ = std::make_unique<TLzmBlockReader>(stream_, dataAt, r.CompressedSize, key_, r.Lock == kLockScrambled, r.Method);
   } catch (const Exception&) {
     // A wrong key turns the header into bytes no writer makes.
     if (r.Lock > 0) throw EInvalidKey(kMsgInvalidKey);
@@ -30,7 +30,7 @@ void TLzmBlockWalk::Meet(const TFileRecord& r, int64_t dataAt) {
 }
 
 void TLzmBlockWalk::Skip(const TFileRecord& r) {
-  if (r.Method == kMethodLzm && block_) block_->Skip(r.ExpandedSize);
+  if (IsSolidMethod(r.Method) && block_) block_->Skip(r.ExpandedSize);
 }
 
 }  // namespace wendrix

@@ -12,6 +12,7 @@
 #include "compress/lzm/lzm.h"
 #include "compress/lzm/lzm_encode.h"
 #include "compress/method/run_method.h"
+#include "compress/zst/zst.h"
 
 namespace wendrix {
 namespace {
@@ -48,7 +49,8 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, TFileFacts& facts) {
 
 }  // namespace
 
-std::vector<TCodedFile> CodeSolidBlock(const std::vector<TSolidFile>& files, uint32_t dictionary, int32_t key) {
+std::vector<TCodedFile> CodeSolidBlock(const std::vector<TSolidFile>& files, uint32_t dictionary, int32_t key,
+                                       uint8_t method) {
   std::vector<TCodedFile> coded(files.size());
   int64_t total = 0;
   for (size_t i = 0; i < files.size(); ++i) {
@@ -78,12 +80,21 @@ std::vector<TCodedFile> CodeSolidBlock(const std::vector<TSolidFile>& files, uin
     StoreInt32(data.data() + 1, static_cast<int32_t>(files.size()));
     StoreInt32(data.data() + 5, static_cast<int32_t>(total));
     try {
-      std::vector<uint8_t> stream = LzmEncodeBuffer(data.data() + header, static_cast<size_t>(total), dictionary,
-                                                    static_cast<size_t>(total - header), data.data() + 9);
+      std::vector<uint8_t> stream;
+      if (method == kMethodZst) {
+        const uint32_t window = ZstWindowFor(total, dictionary);
+        data[9] = kZstPropsTag;
+        StoreInt32(data.data() + 10, static_cast<int32_t>(window));
+        stream = ZstEncodeBuffer(data.data() + header, static_cast<size_t>(total), window,
+                                 static_cast<size_t>(total - header));
+      } else {
+        stream = LzmEncodeBuffer(data.data() + header, static_cast<size_t>(total), dictionary,
+                                 static_cast<size_t>(total - header), data.data() + 9);
+      }
       data.resize(static_cast<size_t>(header));
       data.insert(data.end(), stream.begin(), stream.end());
       Scramble(data, key);
-      for (auto& c : coded) c.Record.Method = kMethodLzm;
+      for (auto& c : coded) c.Record.Method = method;
       coded[0].Record.CompressedSize = static_cast<int32_t>(data.size());
       coded[0].Data = std::move(data);
       return coded;
@@ -144,8 +155,9 @@ namespace {
 class TBlockPipeline {
  public:
   TBlockPipeline(const std::vector<TDiskFileToAdd>& files, const std::vector<size_t>& starts, uint32_t dictionary,
-                 int32_t key, unsigned threads)
-      : files_(files), starts_(starts), dictionary_(dictionary), key_(key), slots_(starts.size()), ahead_(threads) {
+                 int32_t key, uint8_t method, unsigned threads)
+      : files_(files), starts_(starts), dictionary_(dictionary), key_(key), method_(method), slots_(starts.size()),
+        ahead_(threads) {
     for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
   }
   ~TBlockPipeline() {
@@ -183,7 +195,7 @@ class TBlockPipeline {
       f.Attributes = facts.Attributes;
       block.push_back(std::move(f));
     }
-    return CodeSolidBlock(block, dictionary_, key_);
+    return CodeSolidBlock(block, dictionary_, key_, method_);
   }
 
  private:
@@ -221,6 +233,7 @@ class TBlockPipeline {
   const std::vector<size_t>& starts_;
   const uint32_t dictionary_;
   const int32_t key_;
+  const uint8_t method_;
   std::vector<TSlot> slots_;
   const size_t ahead_;
   size_t next_ = 0, taken_ = 0;
@@ -244,7 +257,7 @@ void AddDiskFilesSolid(TArchiveWriter& writer, const std::vector<TDiskFileToAdd>
   }
   const std::vector<size_t> starts = PlanBlocks(sizes, writer.BlockBytes());
   const unsigned workers = threads <= 1 ? 0 : std::min<unsigned>(threads, static_cast<unsigned>(starts.size()));
-  TBlockPipeline pipeline(files, starts, writer.Dictionary(), writer.Key(), workers);
+  TBlockPipeline pipeline(files, starts, writer.Dictionary(), writer.Key(), writer.Method(), workers);
   for (size_t b = 0; b < starts.size(); ++b) {
     const size_t end = b + 1 < starts.size() ? starts[b + 1] : files.size();
     if (beforeFile) beforeFile(starts[b]);

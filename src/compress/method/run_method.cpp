@@ -8,6 +8,7 @@
 #include "compress/lzh/lzh.h"
 #include "compress/lzm/lzm.h"
 #include "compress/method/rle.h"
+#include "compress/zst/zst.h"
 
 namespace wendrix {
 namespace {
@@ -20,6 +21,7 @@ void RunRoutine(TCodingState& s, uint8_t method, TCodingMode mode, int32_t Dests
     case kMethodLzh: LzhExpand(s, Destsize); break;
     case kMethodLH5: LH5Decode(s, Destsize); break;
     case kMethodLzm: LzmExpand(s, Destsize); break;
+    case kMethodZst: ZstExpand(s, Destsize); break;
     default: break;  // the custom method runs through the component's handlers
   }
 }

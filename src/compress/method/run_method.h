@@ -6,10 +6,13 @@
 
 namespace wendrix {
 
-enum TMethod : uint8_t { kMethodStore = 0, kMethodRle = 1, kMethodLzh = 2, kMethodCustom = 3, kMethodLH5 = 4, kMethodLzm = 5 };
-inline constexpr int kMethodCount = 6;
+enum TMethod : uint8_t { kMethodStore = 0, kMethodRle = 1, kMethodLzh = 2, kMethodCustom = 3, kMethodLH5 = 4, kMethodLzm = 5,
+                        kMethodZst = 6 };
+inline constexpr int kMethodCount = 7;
+// LZM and ZST code the files of an archive in solid blocks (compress/lzm/lzm.h).
+inline constexpr bool IsSolidMethod(uint8_t method) { return method == kMethodLzm || method == kMethodZst; }
 // Identifiers of the method numbers, compared with exact case.
-inline constexpr const char* kMethodIds[kMethodCount] = {"NON", "RLE", "LZH", "CUS", "LH5", "LZM"};
+inline constexpr const char* kMethodIds[kMethodCount] = {"NON", "RLE", "LZH", "CUS", "LH5", "LZM", "ZST"};
 
 // Codes Sourcesize bytes of Source into Dest with the method's routine for the mode.
 // Compression: returns the bytes written and sets checksum to the sum of the source bytes;
@@ -23,7 +26,7 @@ int32_t RunMethod(TCodingState& state, TStream* Dest, TStream* Source, int32_t S
                   uint8_t method, int32_t& checksum, TCodingMode mode, bool unscramble, int32_t key,
                   const TShowProgressEvent& progress, bool unlimitedOutput = false);
 
-// The compressing routine of RLE, LZH, LH5 or LZM (nothing for another method). In a file of its
+// The compressing routine of RLE, LZH, LH5, LZM or ZST (nothing for another method). In a file of its
 // own, run_method_compress.cpp: a program that only expands links a definition of its own
 // instead and so carries none of the encoders.
 void CompressWithMethod(TCodingState& state, uint8_t method);

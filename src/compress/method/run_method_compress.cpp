@@ -3,6 +3,7 @@
 #include "compress/lzm/lzm.h"
 #include "compress/method/rle.h"
 #include "compress/method/run_method.h"
+#include "compress/zst/zst.h"
 
 namespace wendrix {
 
@@ -12,6 +13,7 @@ void CompressWithMethod(TCodingState& s, uint8_t method) {
     case kMethodLzh: LzhCompress(s); break;
     case kMethodLH5: LH5Encode(s); break;
     case kMethodLzm: LzmCompress(s); break;
+    case kMethodZst: ZstCompress(s); break;
     default: break;  // the custom method runs through the component's handlers
   }
 }
