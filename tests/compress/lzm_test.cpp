@@ -335,6 +335,75 @@ TEST(SolidBlocks, BlocksOfTheFirstWritersStillExpand) {
   EXPECT_THROW(Expand(unknown, dir2.path()), ECorruptArchive);
 }
 
+// Offsets of each record in an archive, for damaging chosen bytes.
+std::vector<int64_t> DataOffsets(const Bytes& archive) {
+  std::vector<int64_t> at;
+  TMemoryStream in(archive);
+  in.SetPosition(kArchiveHeaderSize);
+  uint8_t record[kFileRecordSize];
+  std::string name;
+  while (ReadFileHeader(in, record, name)) {
+    at.push_back(in.Position());
+    in.Seek(DecodeFileRecord(record).CompressedSize, TSeekOrigin::soCurrent);
+  }
+  return at;
+}
+
+// Programs in an archive: their code filtered (filter 2 in the block header), text and data
+// not; the same bytes with one and two threads, and the files back.
+TEST(SolidBlocks, ProgramsPassTheCodeFilterInTheirBlock) {
+  ScratchDir dir;
+  Bytes self = ReadFileBytes("/proc/self/exe");
+  self.resize(std::min<size_t>(self.size(), 600'000));
+  const std::vector<std::pair<std::string, Bytes>> content = {
+      {"prog.so", self},
+      {"notes.txt", Mixed(30'000, 8)},
+      {"fake.dll", Mixed(30'000, 9)},  // a program by its name only
+  };
+  std::vector<TDiskFileToAdd> files;
+  for (const auto& [name, bytes] : content) {
+    WriteFile(dir.path() / "in" / name, bytes);
+    files.push_back({name, (dir.path() / "in" / name).string(), {}});
+  }
+  const Written one = WriteSolid(files, 1, 4 << 20);
+  const Written two = WriteSolid(files, 2, 4 << 20);
+  EXPECT_TRUE(one.archive == two.archive);
+  ASSERT_GT(one.records[0].CompressedSize, 0);
+  const size_t header = static_cast<size_t>(DataOffsets(one.archive)[0]);
+  const Bytes filters(one.archive.begin() + static_cast<ptrdiff_t>(header + kLzmBlockHeaderSize),
+                      one.archive.begin() + static_cast<ptrdiff_t>(header + kLzmBlockHeaderSize + content.size()));
+  EXPECT_EQ(filters, (Bytes{kLzmFilterCode, kLzmFilterNone, kLzmFilterNone}));
+  Expand(one.archive, dir.path() / "out");
+  ExpectTreeEqual(dir.path() / "out", files);
+}
+
+// --best: blocks up to twice the dictionary, coded with the slowest settings; they expand in
+// the dictionary's buffer.
+TEST(SolidBlocks, BestPutsUpToTwiceTheDictionaryInOneBlock) {
+  ScratchDir dir;
+  std::vector<TDiskFileToAdd> files;
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".txt";
+    WriteFile(dir.path() / "in" / name, Mixed(100'000, static_cast<uint32_t>(i)));
+    files.push_back({name, (dir.path() / "in" / name).string(), {}});
+  }
+  for (bool best : {false, true}) {
+    TArchiver archiver;
+    TMemoryStream out;
+    TArchiveWriter writer(archiver, out, kMethodLzm);
+    writer.SetBlockBytes(256 << 10);
+    writer.SetDictionary(256 << 10);
+    writer.SetLzmBest(best);
+    int blocks = 0;
+    AddDiskFiles(writer, files, 2, nullptr, [&](size_t, const TFileRecord& r) { blocks += r.CompressedSize > 0; });
+    writer.Finish();
+    EXPECT_EQ(blocks, best ? 1 : 2);
+    const fs::path into = dir.path() / (best ? "best" : "default");
+    Expand(out.Bytes(), into);
+    ExpectTreeEqual(into, files);
+  }
+}
+
 // The layout of a small archive: each block's first record carries its data, the others none.
 TEST(SolidBlocks, RecordsKeepEveryFileAndTheBlockDataStandsWithTheFirst) {
   ScratchDir dir;
@@ -438,19 +507,6 @@ TEST(SolidBlocks, TreeRoundTripsAndTheBytesDoNotDependOnThreads) {
   EXPECT_THROW(Expand(locked.archive, dir3.path(), nullptr, 1234), EInvalidKey);
 }
 
-// Offsets of each record in an archive, for damaging chosen bytes.
-std::vector<int64_t> DataOffsets(const Bytes& archive) {
-  std::vector<int64_t> at;
-  TMemoryStream in(archive);
-  in.SetPosition(kArchiveHeaderSize);
-  uint8_t record[kFileRecordSize];
-  std::string name;
-  while (ReadFileHeader(in, record, name)) {
-    at.push_back(in.Position());
-    in.Seek(DecodeFileRecord(record).CompressedSize, TSeekOrigin::soCurrent);
-  }
-  return at;
-}
 
 TEST(SolidBlocks, ExtractingOneFileDecodesOnlyItsBlock) {
   ScratchDir dir;

@@ -284,7 +284,8 @@ void AddDiskFilesSolid(TArchiveWriter& writer, const std::vector<TDiskFileToAdd>
   // dictionary still expands in a buffer of the dictionary's size, on one core.
   const bool best = writer.LzmBest();
   const std::vector<size_t> starts =
-      PlanBlocks(sizes, CutPreferences(names), best ? 2 * writer.BlockBytes() : writer.BlockBytes(),
+      PlanBlocks(sizes, CutPreferences(names),
+                 best ? std::min<int64_t>(2 * writer.BlockBytes(), kLzmLargestBlock) : writer.BlockBytes(),
                  best ? 0 : kLzmSplitAbove);
   const unsigned workers = threads <= 1 ? 0 : std::min<unsigned>(threads, static_cast<unsigned>(starts.size()));
   TBlockPipeline pipeline(files, starts, writer.Dictionary(), writer.Key(), best ? kLzmBestTuning : TLzmTuning{},
