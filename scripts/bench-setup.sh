@@ -205,7 +205,7 @@ for product in $PRODUCTS; do
         (cd "$dir" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) | awk -v root="$dir" '
           { n = split($0, p, "/"); sub_ = ""; for (i = 1; i < n; i++) sub_ = sub_ "\\" p[i]
             if (NR == 1 || sub_ != last) { print "SetOutPath \"$INSTDIR" sub_ "\""; last = sub_ }
-            f = root "/" $0; gsub(/\$/, "$$", f); print "File \"" f "\"" }'
+            print "File \"" root "/" $0 "\"" }'
       else
         printf 'SetOutPath $INSTDIR\nFile /r "%s/*"\n' "$dir"
       fi

@@ -377,8 +377,7 @@ TEST(SolidBlocks, ProgramsPassTheCodeFilterInTheirBlock) {
   ExpectTreeEqual(dir.path() / "out", files);
 }
 
-// --best: blocks up to twice the dictionary, coded with the slowest settings; they expand in
-// the dictionary's buffer.
+// --best: blocks up to twice the dictionary; they expand in the dictionary's buffer.
 TEST(SolidBlocks, BestPutsUpToTwiceTheDictionaryInOneBlock) {
   ScratchDir dir;
   std::vector<TDiskFileToAdd> files;

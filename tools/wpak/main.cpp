@@ -44,7 +44,7 @@ const char* const kHelpText =
     "                   LZM: a block's largest expanded size and its dictionary (64K to 256M, K\n"
     "                   or M suffix; default 32M). Expanding needs about this much memory per thread.\n"
     "  --best           LZM: the smallest archive, however long it takes: blocks up to twice the\n"
-    "                   dictionary (expanded on one core) and the encoder's slowest settings\n"
+    "                   dictionary, coded and expanded on one core each\n"
     "  -C DIR           extract into DIR (default: the current directory)\n"
     "  -n SIZE          the expanded size of a raw stream (decode)\n"
     "  --skip-case-clashes\n"

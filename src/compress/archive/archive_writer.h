@@ -71,8 +71,8 @@ class TArchiveWriter {
   void SetDictionary(uint32_t bytes) { dictionary_ = bytes; }
   int64_t BlockBytes() const { return blockBytes_; }
   uint32_t Dictionary() const { return dictionary_; }
-  // LZM: the smallest archive where time does not matter (blocks of twice the dictionary, the
-  // encoder's slowest settings).
+  // LZM: the smallest archive where time does not matter: blocks of up to twice the dictionary,
+  // none cut for two cores.
   void SetLzmBest(bool best) { best_ = best; }
   bool LzmBest() const { return best_; }
 

@@ -50,8 +50,7 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, TFileFacts& facts) {
 
 }  // namespace
 
-std::vector<TCodedFile> CodeSolidBlock(const std::vector<TSolidFile>& files, uint32_t dictionary, int32_t key,
-                                       const TLzmTuning& tuning) {
+std::vector<TCodedFile> CodeSolidBlock(const std::vector<TSolidFile>& files, uint32_t dictionary, int32_t key) {
   std::vector<TCodedFile> coded(files.size());
   int64_t total = 0;
   for (size_t i = 0; i < files.size(); ++i) {
@@ -81,7 +80,7 @@ std::vector<TCodedFile> CodeSolidBlock(const std::vector<TSolidFile>& files, uin
     StoreInt32(data.data() + 5, static_cast<int32_t>(total));
     try {
       std::vector<uint8_t> stream = LzmEncodeBuffer(data.data() + header, static_cast<size_t>(total), dictionary,
-                                                    static_cast<size_t>(total - header), data.data() + 9, tuning);
+                                                    static_cast<size_t>(total - header), data.data() + 9);
       data.resize(static_cast<size_t>(header));
       data.insert(data.end(), stream.begin(), stream.end());
       Scramble(data, key);
@@ -172,12 +171,11 @@ namespace {
 class TBlockPipeline {
  public:
   TBlockPipeline(const std::vector<TDiskFileToAdd>& files, const std::vector<size_t>& starts, uint32_t dictionary,
-                 int32_t key, const TLzmTuning& tuning, unsigned threads)
+                 int32_t key, unsigned threads)
       : files_(files),
         starts_(starts),
         dictionary_(dictionary),
         key_(key),
-        tuning_(tuning),
         slots_(starts.size()),
         ahead_(threads) {
     for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
@@ -217,7 +215,7 @@ class TBlockPipeline {
       f.Attributes = facts.Attributes;
       block.push_back(std::move(f));
     }
-    return CodeSolidBlock(block, dictionary_, key_, tuning_);
+    return CodeSolidBlock(block, dictionary_, key_);
   }
 
  private:
@@ -255,7 +253,6 @@ class TBlockPipeline {
   const std::vector<size_t>& starts_;
   const uint32_t dictionary_;
   const int32_t key_;
-  const TLzmTuning tuning_;
   std::vector<TSlot> slots_;
   const size_t ahead_;
   size_t next_ = 0, taken_ = 0;
@@ -288,8 +285,7 @@ void AddDiskFilesSolid(TArchiveWriter& writer, const std::vector<TDiskFileToAdd>
                  best ? std::min<int64_t>(2 * writer.BlockBytes(), kLzmLargestBlock) : writer.BlockBytes(),
                  best ? 0 : kLzmSplitAbove);
   const unsigned workers = threads <= 1 ? 0 : std::min<unsigned>(threads, static_cast<unsigned>(starts.size()));
-  TBlockPipeline pipeline(files, starts, writer.Dictionary(), writer.Key(), best ? kLzmBestTuning : TLzmTuning{},
-                          workers);
+  TBlockPipeline pipeline(files, starts, writer.Dictionary(), writer.Key(), workers);
   for (size_t b = 0; b < starts.size(); ++b) {
     const size_t end = b + 1 < starts.size() ? starts[b + 1] : files.size();
     if (beforeFile) beforeFile(starts[b]);

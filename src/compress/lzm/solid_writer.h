@@ -8,7 +8,6 @@
 
 #include "compress/archive/archive_pipeline.h"
 #include "compress/archive/archive_writer.h"
-#include "compress/lzm/lzm_encode.h"
 
 namespace wendrix {
 
@@ -25,16 +24,16 @@ struct TSolidFile {
 // known by their headers) passes the branch filter. When the block would not come out smaller
 // than its files, they are stored (method 0) each with its own data. With key nonzero the data
 // is scrambled and the records locked.
-std::vector<TCodedFile> CodeSolidBlock(const std::vector<TSolidFile>& files, uint32_t dictionary, int32_t key,
-                                       const TLzmTuning& tuning = {});
+std::vector<TCodedFile> CodeSolidBlock(const std::vector<TSolidFile>& files, uint32_t dictionary, int32_t key);
 
 // The order that puts alike files together: by kind (file_kinds.h), then extension, then file
 // name, then the whole stored name (letter case ignored; ties keep their given order). Indexes
 // into names.
 std::vector<size_t> SolidOrder(const std::vector<std::string>& names);
 
-// Products of at least this many bytes are cut into two blocks at least, for two cores.
-inline constexpr int64_t kLzmSplitAbove = 8 << 20;
+// Products of at least this many bytes are cut into two blocks at least, for two cores. Below
+// it one core codes a product in about 10 s, and the cut cost 4 % on 13 MB of programs.
+inline constexpr int64_t kLzmSplitAbove = 16 << 20;
 
 // Cuts files (their sizes and CutPreferences, in archive order) into as few blocks of at most
 // blockBytes expanded bytes as they fill, and into two at least when they hold splitAbove
