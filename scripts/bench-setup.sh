@@ -4,14 +4,20 @@
 # setup's size and build time, its quiet install under Wine into a fresh folder (median of RUNS;
 # every install is compared with the tree, file by file, and the bench stops when one is
 # incomplete), the peak memory of "wpak extract" of the LZM setup beside its aim (2 x the
-# dictionary + 32 MB), and xz -6 / xz -d over the same files as one stream for reference.
-# Products: the Python tree and a set of Windows programs and DLLs of this machine. Needs
+# dictionary + 32 MB). NSIS /SOLID lzma is given the files twice: by "File /r" in the order the
+# file system lists them, and one by one in sorted order (its size depends on the order; the
+# smaller counts for the aims). For reference on the same files: "wpak create -m LZM" (the
+# archive alone), 7-Zip ("7zz a -mx9 -ms=on", one solid LZMA stream) and "xz -9e" over a tar
+# of the files (one stream; its expansion time by xz -d).
+# Products: the Python tree, a set of Windows programs and DLLs of this machine, and the same
+# programs stripped of their symbols and debugging sections (x86_64-w64-mingw32-strip). Needs
 # build/bin/setup-x64.exe and unwend-x64.exe (scripts/build-windows.sh) and a Release wpak
 # (built here).
 #   RUNS installs per setup (default 3); BENCH_OUT work folder (default build/bench-setup);
 #   WPAK a Release wpak to use instead of building one; DICTIONARY passed to wpak as
-#   --dictionary (default: wpak's own); PRODUCTS (default "python3.11 winprogs"; a folder's
-#   absolute path names a product of its own)
+#   --dictionary (default: wpak's own); WPAK_ARGS more options for wpak's LZM (such as --best);
+#   PRODUCTS (default "python3.11 winprogs winprogs-stripped"; a folder's absolute path names a
+#   product of its own)
 #
 # Each setup cell: size, build time, install time, and the setup process's peak resident memory
 # during its last install (VmHWM, Wine's own share of the process included).
@@ -30,11 +36,13 @@ if [ -z "${BENCH_SETUP_DISPLAY:-}" ]; then
 fi
 RUNS=${RUNS:-3}
 OUT=${BENCH_OUT:-$ROOT/build/bench-setup}
-PRODUCTS=${PRODUCTS:-python3.11 winprogs}
+PRODUCTS=${PRODUCTS:-python3.11 winprogs winprogs-stripped}
 STUB=$ROOT/build/bin/setup-x64.exe
 ZST_STUB=$ROOT/build/bin/setup-x64-zst.exe  # ZST's rows: only when it is built
 [ -f "$STUB" ] || { echo "no $STUB: run scripts/build-windows.sh first" >&2; exit 1; }
-command -v makensis >/dev/null || { echo "makensis missing: bash scripts/install-deps.sh" >&2; exit 1; }
+for tool in makensis 7zz xz x86_64-w64-mingw32-strip; do
+  command -v "$tool" >/dev/null || { echo "$tool missing: bash scripts/install-deps.sh" >&2; exit 1; }
+done
 if [ -z "${WPAK:-}" ]; then
   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DWENDRIX_TESTS=OFF >/dev/null
   cmake --build build/bench -j2 --target wpak >/dev/null
@@ -42,6 +50,8 @@ if [ -z "${WPAK:-}" ]; then
 fi
 DICT_ARGS=()
 [ -n "${DICTIONARY:-}" ] && DICT_ARGS=(--dictionary "$DICTIONARY")
+read -r -a EXTRA_ARGS <<<"${WPAK_ARGS:-}"
+DICT_ARGS+=("${EXTRA_ARGS[@]}")
 fail() { echo "bench-setup: $*" >&2; exit 1; }
 # The dictionary in MB, for the memory aim: the one given, else the default wpak names.
 DICT_MB=$(echo "${DICTIONARY:-$("$WPAK" --help | sed -n 's/.*default \([0-9]*\)M).*/\1/p' | head -1)}" | sed 's/[Mm]$//')
@@ -54,6 +64,9 @@ WINDIR=$(dirname "$(find /usr/lib -path '*x86_64-windows/kernel32.dll' -print -q
 mkdir -p "$OUT/products/winprogs"
 find "$WINDIR" -maxdepth 1 -type f \( -name '*.dll' -o -name '*.exe' \) -size -1000001c -printf '%s %p\n' |
   sort -k1,1rn -k2 | head -80 | while read -r _ file; do cp "$file" "$OUT/products/winprogs/"; done
+# The same programs without their symbols and debugging sections.
+cp -R "$OUT/products/winprogs" "$OUT/products/winprogs-stripped"
+x86_64-w64-mingw32-strip "$OUT/products/winprogs-stripped"/*
 cp -R /usr/lib/python3.11 "$OUT/products/python3.11"
 find "$OUT/products/python3.11" -type l -delete
 for product in $PRODUCTS; do
@@ -153,7 +166,9 @@ timed() {  # output-file command...: wall, CPU and peak memory (KB) into the fil
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "Wine's start and end of an empty program: $(printf %.2f "$WINE_START") s (held in each install time)"
 echo
-printf '| Product | files, MB | %s |\n|---|---|---|---|---|---|---|\n' "wpak LZM | wpak LH5 | NSIS zlib | NSIS /SOLID lzma | xz -6 (one stream)"
+printf '| Product | files, MB | %s |\n|---|---|---|---|---|---|---|---|---|---|---|\n' \
+  "wpak setup LZM | wpak setup LH5 | NSIS zlib | NSIS /SOLID lzma (file system order) | NSIS /SOLID lzma (sorted) | wpak create -m LZM | 7zz -mx9 -ms=on | xz -9e (one stream)"
+# The ZST method's column goes beside LZM's (its own loop below, with its own aims).
 ratios=()
 zst_rows=()
 for product in $PRODUCTS; do
@@ -174,30 +189,57 @@ for product in $PRODUCTS; do
     inst[$method]=$(install_time "$exe" "$product-$method" "$dir")
     row+=" | $(mb "${size[$method]}") MB, built $(printf %.1f "${built[$method]}") s (CPU $(printf %.1f "${cpu[$method]}") s), installed $(printf %.2f "${inst[$method]}") s, $(($(cat "$OUT/$product-$method.peak") / 1024)) MB"
   done
+  # (ZST: its setup cell and aims here.)
   # wpak extract of the LZM setup's archive, its peak memory beside the aim.
   rm -rf "$OUT/extract" && mkdir "$OUT/extract"
   timed "$OUT/extract.t" "$WPAK" extract -C "$OUT/extract" "$OUT/$product-LZM.exe"
   read -r _ _ extract_kb <"$OUT/extract.t"
   rm -rf "$OUT/extract"
-  for comp in zlib "/SOLID lzma"; do
-    tag=${comp//[^a-z]/}
-    exe=$OUT/$product-nsis-$tag.exe
-    printf 'Unicode true\nTarget amd64-unicode\nSetCompressor %s\nOutFile "%s"\nInstallDir "C:\\bench\\nsis"\nRequestExecutionLevel user\nSection\nSetOutPath $INSTDIR\nFile /r "%s/*"\nSectionEnd\n' \
-      "$comp" "$exe" "$dir" >"$OUT/$product-$tag.nsi"
-    timed "$OUT/build" makensis -V2 "$OUT/$product-$tag.nsi"
-    read -r built[$tag] cpu[$tag] _ <"$OUT/build"
-    size[$tag]=$(stat -c %s "$exe")
-    inst[$tag]=$(install_time "$exe" "$product-nsis-$tag" "$dir")
-    row+=" | $(mb "${size[$tag]}") MB, built $(printf %.1f "${built[$tag]}") s (CPU $(printf %.1f "${cpu[$tag]}") s), installed $(printf %.2f "${inst[$tag]}") s, $(($(cat "$OUT/$product-nsis-$tag.peak") / 1024)) MB"
+  # NSIS: zlib and /SOLID lzma with "File /r" (the file system's order), and /SOLID lzma with
+  # the files one by one in sorted order.
+  for kind in zlib lzma lzmasorted; do
+    exe=$OUT/$product-nsis-$kind.exe
+    case $kind in zlib) comp=zlib ;; *) comp="/SOLID lzma" ;; esac
+    {
+      printf 'Unicode true\nTarget amd64-unicode\nSetCompressor %s\nOutFile "%s"\nInstallDir "C:\\bench\\nsis"\nRequestExecutionLevel user\nSection\n' \
+        "$comp" "$exe"
+      if [ "$kind" = lzmasorted ]; then
+        (cd "$dir" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) | awk -v root="$dir" '
+          { n = split($0, p, "/"); sub_ = ""; for (i = 1; i < n; i++) sub_ = sub_ "\\" p[i]
+            if (NR == 1 || sub_ != last) { print "SetOutPath \"$INSTDIR" sub_ "\""; last = sub_ }
+            print "File \"" root "/" $0 "\"" }'
+      else
+        printf 'SetOutPath $INSTDIR\nFile /r "%s/*"\n' "$dir"
+      fi
+      printf 'SectionEnd\n'
+    } >"$OUT/$product-$kind.nsi"
+    timed "$OUT/build" makensis -V2 "$OUT/$product-$kind.nsi"
+    read -r built[$kind] cpu[$kind] _ <"$OUT/build"
+    size[$kind]=$(stat -c %s "$exe")
+    inst[$kind]=$(install_time "$exe" "$product-nsis-$kind" "$dir")
+    row+=" | $(mb "${size[$kind]}") MB, built $(printf %.1f "${built[$kind]}") s (CPU $(printf %.1f "${cpu[$kind]}") s), installed $(printf %.2f "${inst[$kind]}") s, $(($(cat "$OUT/$product-nsis-$kind.peak") / 1024)) MB"
   done
+  # The smaller of the two solid LZMA setups counts.
+  best_nsis=lzma
+  [ "${size[lzmasorted]}" -lt "${size[lzma]}" ] && best_nsis=lzmasorted
+  # The archive alone, beside 7-Zip's solid archive of the same files.
+  timed "$OUT/create" "$WPAK" create -m LZM "${DICT_ARGS[@]}" "$OUT/$product.wpak" "$dir"
+  read -r created createcpu _ <"$OUT/create"
+  archive=$(stat -c %s "$OUT/$product.wpak")
+  row+=" | $archive B, $(printf %.1f "$created") s (CPU $(printf %.1f "$createcpu") s)"
+  rm -f "$OUT/$product.7z"
+  timed "$OUT/7z" bash -c 'cd "$1" && 7zz a -mx9 -ms=on -bd "$2" .' _ "$dir" "$OUT/$product.7z"
+  read -r sevenbuilt sevencpu _ <"$OUT/7z"
+  seven=$(stat -c %s "$OUT/$product.7z")
+  row+=" | $seven B, $(printf %.1f "$sevenbuilt") s (CPU $(printf %.1f "$sevencpu") s)"
   start=$(now)
-  tar -C "$dir" -cf - . | xz -6 -T1 >"$OUT/$product.tar.xz"
+  tar -C "$dir" -cf - . | xz -9e -T1 >"$OUT/$product.tar.xz"
   packed=$(echo "$(now) - $start" | bc)
   start=$(now)
   xz -d -c "$OUT/$product.tar.xz" >/dev/null
   unpacked=$(echo "$(now) - $start" | bc)
   xzsize=$(stat -c %s "$OUT/$product.tar.xz")
-  row+=" | $(mb "$xzsize") MB, $(printf %.1f "$packed") s, xz -d $(printf %.2f "$unpacked") s |"
+  row+=" | $xzsize B, $(printf %.1f "$packed") s, xz -d $(printf %.2f "$unpacked") s |"
   # ZST (zstd in solid blocks, on the setup's ZST variant), in a table of its own below: size,
   # build and install beside LZM's and NSIS zlib's of this run.
   if [ -f "$ZST_STUB" ]; then
@@ -209,9 +251,10 @@ for product in $PRODUCTS; do
     zst_rows+=("| $product | $(mb "$zst_size") MB, built $(printf %.1f "$zst_built") s (CPU $(printf %.1f "$zst_cpu") s), installed $(printf %.2f "$zst_inst") s, $(($(cat "$OUT/$product-ZST.peak") / 1024)) MB | $(ratio "$zst_size" "${size[LZM]}") (aim <= 1.08) | $(ratio "$zst_inst" "${inst[zlib]}") (aim <= 1); LZM $(ratio "${inst[LZM]}" "${inst[zlib]}") |")
   fi
   echo "$row"
-  ratios+=("$product: LZM size / NSIS lzma $(ratio "${size[LZM]}" "${size[lzma]}") (aim <= 0.85), / xz -6 $(ratio "${size[LZM]}" "$xzsize");"\
-" build / NSIS lzma $(ratio "${built[LZM]}" "${built[lzma]}") wall, $(ratio "${cpu[LZM]}" "${cpu[lzma]}") CPU (aim <= 0.5);"\
-" install / NSIS zlib $(ratio "${inst[LZM]}" "${inst[zlib]}") (aim <= 1);"\
+  ratios+=("$product: LZM archive / 7zz $(ratio "$archive" "$seven") (aim <= 1.02), / xz -9e $(ratio "$archive" "$xzsize");"\
+" setup / NSIS /SOLID lzma ($best_nsis) $(ratio "${size[LZM]}" "${size[$best_nsis]}") (aim <= 0.97);"\
+" build / makensis /SOLID lzma ($best_nsis) $(ratio "${built[LZM]}" "${built[$best_nsis]}") wall, $(ratio "${cpu[LZM]}" "${cpu[$best_nsis]}") CPU (aim <= 1 wall);"\
+" install / NSIS /SOLID lzma ($best_nsis) $(ratio "${inst[LZM]}" "${inst[$best_nsis]}") (aim <= 1), / NSIS zlib $(ratio "${inst[LZM]}" "${inst[zlib]}");"\
 " wpak extract peak $((extract_kb / 1024)) MB (aim <= $((2 * DICT_MB + 32)) MB)")
   unset size built cpu inst
 done

@@ -9,7 +9,7 @@ PKGS=(
   wine64 xvfb xdotool imagemagick x11-utils
   lhasa jlha-utils gzip hyperfine bc python3
   osslsigncode openssl
-  lzma-dev nsis xz-utils
+  lzma-dev nsis xz-utils 7zip
   libzstd-dev dpkg-dev
 )
 missing=()

@@ -13,6 +13,8 @@
 #include "compress/archive/archiver.h"
 #include "compress/lzm/branch_filter.h"
 #include "compress/lzm/lzm.h"
+#include "compress/lzm/file_kinds.h"
+#include "compress/lzm/lzm_encode.h"
 #include "compress/lzm/solid_writer.h"
 
 namespace wendrix::test {
@@ -109,6 +111,24 @@ TEST(LzmStream, RefusesADictionaryBeyondTheLimitBeforeExpanding) {
   EXPECT_THROW(Decode(kMethodLzm, props, 1 << 30), EDamagedData);
 }
 
+// Hands a filtered file to a decoder in pieces of pieceSize, as the block reader does.
+template <class Decoder>
+Bytes DecodeInPieces(Decoder& decoder, const Bytes& filtered, size_t pieceSize) {
+  Bytes out, carry;
+  size_t at = 0;
+  while (at < filtered.size()) {
+    const size_t n = std::min(pieceSize, filtered.size() - at);
+    carry.insert(carry.end(), filtered.begin() + static_cast<ptrdiff_t>(at), filtered.begin() + static_cast<ptrdiff_t>(at + n));
+    at += n;
+    size_t ready = decoder.Decode(carry.data(), carry.size(), static_cast<uint32_t>(out.size()));
+    EXPECT_LE(carry.size() - ready, 4u);
+    if (at == filtered.size()) ready = carry.size();
+    out.insert(out.end(), carry.begin(), carry.begin() + static_cast<ptrdiff_t>(ready));
+    carry.erase(carry.begin(), carry.begin() + static_cast<ptrdiff_t>(ready));
+  }
+  return out;
+}
+
 TEST(BranchFilter, RoundTripsProgramsAndOtherDataInAnyPieces) {
   std::vector<Bytes> inputs = {Noise(100'000, 1), Mixed(50'000, 2), Bytes(4, 0xE8), Bytes{}};
   Bytes calls;  // a stream of nothing but CALLs and JMPs in range and out of it
@@ -128,19 +148,7 @@ TEST(BranchFilter, RoundTripsProgramsAndOtherDataInAnyPieces) {
     }
     for (size_t pieceSize : {size_t{1}, size_t{5}, size_t{4097}, size_t{1} << 30}) {
       TBranchFilterDecoder decoder;
-      Bytes out, carry;
-      size_t at = 0;
-      while (at < filtered.size()) {
-        const size_t n = std::min(pieceSize, filtered.size() - at);
-        carry.insert(carry.end(), filtered.begin() + static_cast<ptrdiff_t>(at), filtered.begin() + static_cast<ptrdiff_t>(at + n));
-        at += n;
-        size_t ready = decoder.Decode(carry.data(), carry.size(), static_cast<uint32_t>(out.size()));
-        EXPECT_LE(carry.size() - ready, 4u);
-        if (at == filtered.size()) ready = carry.size();
-        out.insert(out.end(), carry.begin(), carry.begin() + static_cast<ptrdiff_t>(ready));
-        carry.erase(carry.begin(), carry.begin() + static_cast<ptrdiff_t>(ready));
-      }
-      ASSERT_EQ(out, plain) << "pieces of " << pieceSize << ", " << plain.size() << " bytes";
+      ASSERT_EQ(DecodeInPieces(decoder, filtered, pieceSize), plain) << "pieces of " << pieceSize << ", " << plain.size() << " bytes";
     }
   }
   EXPECT_TRUE(IsBranchFilterName("bin\\Setup.EXE"));
@@ -150,27 +158,249 @@ TEST(BranchFilter, RoundTripsProgramsAndOtherDataInAnyPieces) {
   EXPECT_FALSE(IsBranchFilterName("dll\\notes"));
 }
 
-TEST(SolidOrder, PutsAlikeFilesTogetherByExtensionThenName) {
-  const std::vector<std::string> names = {"b\\z.txt", "a.DLL", "readme", "a\\y.TXT", "c\\a.dll", "x.exe", "b.dll"};
-  std::vector<std::string> ordered;
-  for (size_t i : SolidOrder(names)) ordered.push_back(names[i]);
-  EXPECT_EQ(ordered, (std::vector<std::string>{"readme", "a.DLL", "c\\a.dll", "b.dll", "x.exe", "a\\y.TXT", "b\\z.txt"}));
+// The programs' code is found by their headers: only those bytes change, and they come back in
+// any pieces. The test's own program stands for ELF; the PE fixtures and Wine's DLLs for PE.
+TEST(CodeFilter, ConvertsOnlyTheCodeOfProgramsAndRoundTripsInAnyPieces) {
+  std::vector<Bytes> programs;
+  for (const auto& p : Programs()) programs.push_back(ReadFileBytes(p));
+  Bytes self = ReadFileBytes("/proc/self/exe");
+  self.resize(std::min<size_t>(self.size(), 1 << 20));  // a cut program: its code ends with the file
+  programs.push_back(self);
+  int withCode = 0;
+  for (const Bytes& plain : programs) {
+    const std::vector<TByteRange> ranges = CodeRanges(plain.data(), plain.size(), static_cast<uint32_t>(plain.size()));
+    Bytes filtered = plain;
+    ASSERT_EQ(CodeFilterEncode(filtered.data(), filtered.size()), !ranges.empty());
+    withCode += !ranges.empty();
+    uint32_t last = kProgramHeadBytes;
+    size_t inRanges = 0;
+    for (const auto& r : ranges) {
+      EXPECT_TRUE(r.Begin >= last && r.Begin < r.End && r.End <= plain.size());
+      EXPECT_TRUE(std::equal(plain.begin() + last, plain.begin() + r.Begin, filtered.begin() + last)) << "outside the code";
+      last = r.End;
+      inRanges += r.End - r.Begin;
+    }
+    EXPECT_TRUE(std::equal(plain.begin() + last, plain.end(), filtered.begin() + last));
+    EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + std::min<size_t>(plain.size(), kProgramHeadBytes), filtered.begin()));
+    if (!ranges.empty()) {
+      EXPECT_NE(filtered, plain) << "code with calls is converted";
+      EXPECT_LT(inRanges, plain.size());
+    }
+    for (size_t pieceSize : {size_t{1}, size_t{5}, size_t{4095}, size_t{65537}, size_t{1} << 30}) {
+      TCodeFilterDecoder decoder(static_cast<uint32_t>(plain.size()));
+      ASSERT_EQ(DecodeInPieces(decoder, filtered, pieceSize), plain) << "pieces of " << pieceSize;
+    }
+  }
+  EXPECT_GE(withCode, 2) << "the PE fixtures and this program have code";
+  // Text, data and programs of other machines have no code to convert.
+  Bytes text = Mixed(20'000, 3);
+  EXPECT_FALSE(CodeFilterEncode(text.data(), text.size()));
+  Bytes notX86 = ReadFileBytes(WENDRIX_SOURCE_DIR "/tests/data/pe/tiny-x64.exe");
+  const uint32_t pe = static_cast<uint32_t>(notX86[0x3C] | notX86[0x3D] << 8);
+  notX86[pe + 4] = 0x64, notX86[pe + 5] = 0xAA;  // ARM64
+  EXPECT_TRUE(CodeRanges(notX86.data(), notX86.size(), static_cast<uint32_t>(notX86.size())).empty());
 }
 
-TEST(SolidBlocks, PlanCutsAtTheBlockSizeAndGivesLargeFilesABlockOfTheirOwn) {
+// Headers that lie (sections past the file, counts past the head, overlapping ranges) give
+// ranges inside the file, sorted and apart, and the round trip holds.
+TEST(CodeFilter, HeadersThatLieGiveRangesInsideTheFile) {
+  std::vector<Bytes> programs;
+  for (const auto& p : Programs()) programs.push_back(ReadFileBytes(p));
+  programs.push_back(ReadFileBytes("/proc/self/exe"));
+  std::mt19937 rng(11);
+  for (int round = 0; round < 3000; ++round) {
+    const Bytes& original = programs[static_cast<size_t>(round) % programs.size()];
+    const size_t size = std::min<size_t>(original.size(), 8192 + rng() % 20000);
+    Bytes plain(original.begin(), original.begin() + static_cast<ptrdiff_t>(size));
+    for (int k = 0; k < 4; ++k) {
+      const size_t at = rng() % std::min<size_t>(size, 1024);
+      plain[at] = static_cast<uint8_t>(rng());
+    }
+    const std::vector<TByteRange> ranges = CodeRanges(plain.data(), plain.size(), static_cast<uint32_t>(size));
+    uint32_t last = kProgramHeadBytes;
+    for (const auto& r : ranges) {
+      ASSERT_TRUE(r.Begin >= last && r.Begin < r.End && r.End <= size) << round;
+      last = r.End + 1;
+    }
+    Bytes filtered = plain;
+    CodeFilterEncode(filtered.data(), filtered.size());
+    TCodeFilterDecoder decoder(static_cast<uint32_t>(size));
+    ASSERT_EQ(DecodeInPieces(decoder, filtered, 3000), plain) << round;
+  }
+}
+
+TEST(SolidOrder, PutsAlikeFilesTogetherByKindThenExtensionThenName) {
+  const std::vector<std::string> names = {"b\\z.txt", "a.DLL", "readme", "a\\y.TXT", "c\\a.dll", "x.exe",
+                                          "b.dll",    "m.py",  "m.pyc",  "lib.a",    "n.png",    "lib.so"};
+  std::vector<std::string> ordered;
+  for (size_t i : SolidOrder(names)) ordered.push_back(names[i]);
+  // Objects, code, bytecode, text, other data, packed data.
+  EXPECT_EQ(ordered, (std::vector<std::string>{"lib.a", "a.DLL", "c\\a.dll", "b.dll", "x.exe", "lib.so", "m.pyc", "m.py",
+                                               "a\\y.TXT", "b\\z.txt", "readme", "n.png"}));
+  EXPECT_EQ(CutPreferences(ordered), (std::vector<uint8_t>{0, 2, 0, 0, 1, 1, 2, 2, 1, 0, 2, 2}));
+}
+
+TEST(SolidBlocks, PlanCutsEvenBlocksWhereTheKindChangesAndGivesLargeFilesABlockOfTheirOwn) {
   struct Case {
     std::vector<int64_t> sizes;
+    std::vector<uint8_t> worth;  // empty: nothing worth more than another
+    int64_t splitAbove;
     std::vector<size_t> starts;
   };
   const std::vector<Case> cases = {
-      {{10}, {0}},
-      {{0, 0, 0}, {0}},
-      {{50, 50, 1}, {0, 2}},           // the first two end exactly at the block's end
-      {{10, 250, 10}, {0, 1, 2}},      // larger than a block: alone
-      {{250, 0, 10}, {0, 1}},          // an empty file after it starts the next block
-      {{30, 30, 30, 30}, {0, 3}},
+      {{}, {}, 0, {}},
+      {{10}, {}, 0, {0}},
+      {{0, 0, 0}, {}, 0, {0}},
+      {{50, 50, 1}, {}, 0, {0, 1}},             // two blocks, even
+      {{30, 30, 30, 30}, {}, 0, {0, 2}},
+      {{10, 250, 10}, {}, 0, {0, 1, 2}},        // larger than a block: alone
+      {{250, 0, 10}, {}, 0, {0, 1}},            // no empty block
+      {{0, 0, 250, 10}, {}, 0, {0, 3}},
+      // 2 x 25 of one kind, then 3, 12, 11: one cut between the kinds nearest the middle (at 50
+      // or 53 of 101), never between the two alike files.
+      {{25, 25, 3, 12, 11, 12, 13}, {0, 0, 2, 2, 2, 1, 0}, 0, {0, 2}},
+      // Small products stay in one block; from splitAbove on, two for two cores, cut where it
+      // is worth most within a quarter of the even size (25 to 35 of 60), else nearest to it.
+      {std::vector<int64_t>(11, 5), {}, 60, {0}},
+      {std::vector<int64_t>(12, 5), {}, 60, {0, 6}},
+      {std::vector<int64_t>(12, 5), {0, 0, 0, 0, 0, 2}, 60, {0, 5}},
+      {std::vector<int64_t>(12, 5), {0, 0, 0, 0, 2, 0, 0, 1}, 60, {0, 7}},
+      {std::vector<int64_t>(12, 5), {0, 0, 0, 2}, 60, {0, 6}},  // 15 bytes: outside the window
   };
-  for (const auto& c : cases) EXPECT_EQ(PlanBlocks(c.sizes, 100), c.starts);
+  for (const auto& c : cases) {
+    std::vector<uint8_t> worth = c.worth;
+    worth.resize(c.sizes.size(), 0);
+    const std::vector<size_t> starts = PlanBlocks(c.sizes, worth, 100, c.splitAbove);
+    EXPECT_EQ(starts, c.starts) << c.sizes.size() << " files, first " << (c.sizes.empty() ? -1 : c.sizes[0]);
+    // No block passes the block size but a single file with bytes.
+    for (size_t b = 0; b < starts.size(); ++b) {
+      const size_t end = b + 1 < starts.size() ? starts[b + 1] : c.sizes.size();
+      int64_t bytes = 0, withBytes = 0;
+      for (size_t i = starts[b]; i < end; ++i) bytes += c.sizes[i], withBytes += c.sizes[i] > 0;
+      EXPECT_TRUE(bytes <= 100 || withBytes == 1) << b;
+    }
+  }
+}
+
+// A block as the first writers made it: programs filtered whole (filter 1), by extension.
+Bytes FirstWritersArchive(const std::vector<std::pair<std::string, Bytes>>& files, uint8_t filterOfPrograms) {
+  Bytes data(static_cast<size_t>(kLzmBlockHeaderSize) + files.size());
+  int32_t total = 0;
+  std::vector<TCodedFile> coded(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    const size_t at = data.size();
+    data.insert(data.end(), files[i].second.begin(), files[i].second.end());
+    const bool filter = IsBranchFilterName(files[i].first);
+    data[kLzmBlockHeaderSize + i] = filter ? filterOfPrograms : kLzmFilterNone;
+    if (filter) BranchFilterEncode(data.data() + at, files[i].second.size());
+    TFileRecord& r = coded[i].Record;
+    r.NameLength = static_cast<int16_t>(files[i].first.size());
+    r.Method = kMethodLzm;
+    r.ExpandedSize = static_cast<int32_t>(files[i].second.size());
+    r.Checksum = static_cast<int32_t>(ByteSum(files[i].second));
+    coded[i].Progress = {0, 100};
+    total += r.ExpandedSize;
+  }
+  data[0] = kLzmBlockVersion;
+  StoreInt32(data.data() + 1, static_cast<int32_t>(files.size()));
+  StoreInt32(data.data() + 5, total);
+  const size_t header = static_cast<size_t>(kLzmBlockHeaderSize) + files.size();
+  const Bytes stream = LzmEncodeBuffer(data.data() + header, static_cast<size_t>(total), 1 << 20, 1u << 30, data.data() + 9);
+  data.resize(header);
+  data.insert(data.end(), stream.begin(), stream.end());
+  coded[0].Record.CompressedSize = static_cast<int32_t>(data.size());
+  coded[0].Data = std::move(data);
+  TArchiver archiver;
+  TMemoryStream out;
+  TArchiveWriter writer(archiver, out, kMethodLzm);
+  for (size_t i = 0; i < files.size(); ++i) writer.AddCoded(files[i].first, coded[i]);
+  writer.Finish();
+  return out.Bytes();
+}
+
+// Archives of the first writers (whole programs filtered) still expand byte for byte beside
+// the finer filter; a filter this reader does not know is refused as damaged.
+TEST(SolidBlocks, BlocksOfTheFirstWritersStillExpand) {
+  std::vector<std::pair<std::string, Bytes>> files = {{"readme.txt", Mixed(30'000, 5)}};
+  for (const auto& p : Programs())
+    if (fs::file_size(p) < (3 << 20)) files.push_back({fs::path(p).filename().string() + ".dll", ReadFileBytes(p)});
+  ASSERT_GE(files.size(), 3u);
+  ScratchDir dir;
+  const Bytes old = FirstWritersArchive(files, kLzmFilterBranch);
+  Expand(old, dir.path());
+  for (const auto& [name, bytes] : files) EXPECT_EQ(ReadFileBytes((dir.path() / name).string()), bytes) << name;
+
+  const Bytes unknown = FirstWritersArchive(files, kLzmFilterCode + 1);
+  ScratchDir dir2;
+  EXPECT_THROW(Expand(unknown, dir2.path()), ECorruptArchive);
+}
+
+// Offsets of each record in an archive, for damaging chosen bytes.
+std::vector<int64_t> DataOffsets(const Bytes& archive) {
+  std::vector<int64_t> at;
+  TMemoryStream in(archive);
+  in.SetPosition(kArchiveHeaderSize);
+  uint8_t record[kFileRecordSize];
+  std::string name;
+  while (ReadFileHeader(in, record, name)) {
+    at.push_back(in.Position());
+    in.Seek(DecodeFileRecord(record).CompressedSize, TSeekOrigin::soCurrent);
+  }
+  return at;
+}
+
+// Programs in an archive: their code filtered (filter 2 in the block header), text and data
+// not; the same bytes with one and two threads, and the files back.
+TEST(SolidBlocks, ProgramsPassTheCodeFilterInTheirBlock) {
+  ScratchDir dir;
+  Bytes self = ReadFileBytes("/proc/self/exe");
+  self.resize(std::min<size_t>(self.size(), 600'000));
+  const std::vector<std::pair<std::string, Bytes>> content = {
+      {"prog.so", self},
+      {"notes.txt", Mixed(30'000, 8)},
+      {"fake.dll", Mixed(30'000, 9)},  // a program by its name only
+  };
+  std::vector<TDiskFileToAdd> files;
+  for (const auto& [name, bytes] : content) {
+    WriteFile(dir.path() / "in" / name, bytes);
+    files.push_back({name, (dir.path() / "in" / name).string(), {}});
+  }
+  const Written one = WriteSolid(files, 1, 4 << 20);
+  const Written two = WriteSolid(files, 2, 4 << 20);
+  EXPECT_TRUE(one.archive == two.archive);
+  ASSERT_GT(one.records[0].CompressedSize, 0);
+  const size_t header = static_cast<size_t>(DataOffsets(one.archive)[0]);
+  const Bytes filters(one.archive.begin() + static_cast<ptrdiff_t>(header + kLzmBlockHeaderSize),
+                      one.archive.begin() + static_cast<ptrdiff_t>(header + kLzmBlockHeaderSize + content.size()));
+  EXPECT_EQ(filters, (Bytes{kLzmFilterCode, kLzmFilterNone, kLzmFilterNone}));
+  Expand(one.archive, dir.path() / "out");
+  ExpectTreeEqual(dir.path() / "out", files);
+}
+
+// --best: blocks up to twice the dictionary; they expand in the dictionary's buffer.
+TEST(SolidBlocks, BestPutsUpToTwiceTheDictionaryInOneBlock) {
+  ScratchDir dir;
+  std::vector<TDiskFileToAdd> files;
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".txt";
+    WriteFile(dir.path() / "in" / name, Mixed(100'000, static_cast<uint32_t>(i)));
+    files.push_back({name, (dir.path() / "in" / name).string(), {}});
+  }
+  for (bool best : {false, true}) {
+    TArchiver archiver;
+    TMemoryStream out;
+    TArchiveWriter writer(archiver, out, kMethodLzm);
+    writer.SetBlockBytes(256 << 10);
+    writer.SetDictionary(256 << 10);
+    writer.SetLzmBest(best);
+    int blocks = 0;
+    AddDiskFiles(writer, files, 2, nullptr, [&](size_t, const TFileRecord& r) { blocks += r.CompressedSize > 0; });
+    writer.Finish();
+    EXPECT_EQ(blocks, best ? 1 : 2);
+    const fs::path into = dir.path() / (best ? "best" : "default");
+    Expand(out.Bytes(), into);
+    ExpectTreeEqual(into, files);
+  }
 }
 
 // The layout of a small archive: each block's first record carries its data, the others none.
@@ -276,19 +506,6 @@ TEST(SolidBlocks, TreeRoundTripsAndTheBytesDoNotDependOnThreads) {
   EXPECT_THROW(Expand(locked.archive, dir3.path(), nullptr, 1234), EInvalidKey);
 }
 
-// Offsets of each record in an archive, for damaging chosen bytes.
-std::vector<int64_t> DataOffsets(const Bytes& archive) {
-  std::vector<int64_t> at;
-  TMemoryStream in(archive);
-  in.SetPosition(kArchiveHeaderSize);
-  uint8_t record[kFileRecordSize];
-  std::string name;
-  while (ReadFileHeader(in, record, name)) {
-    at.push_back(in.Position());
-    in.Seek(DecodeFileRecord(record).CompressedSize, TSeekOrigin::soCurrent);
-  }
-  return at;
-}
 
 TEST(SolidBlocks, ExtractingOneFileDecodesOnlyItsBlock) {
   ScratchDir dir;

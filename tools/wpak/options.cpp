@@ -18,7 +18,7 @@ constexpr const char* kKeyVariable = "WPAK_KEY";
 // Which options each command takes.
 bool Accepts(const std::string& command, std::string_view option) {
   if (option == "--skip-case-clashes") return command == "create";
-  if (option == "--dictionary") return command == "create" || command == "setup";
+  if (option == "--dictionary" || option == "--best") return command == "create" || command == "setup";
   if (option == "--config") return command == "list";
   if (option == "-o") return command == "setup" || command == "manifest";
   if (option == "--url" || option == "--id" || option == "--license" || option == "--description")
@@ -134,6 +134,10 @@ Options ParseCommandLine(int argc, char** argv) {
       o.x86 = true;
       continue;
     }
+    if (arg == "--best") {
+      o.best = true;
+      continue;
+    }
     if (arg == "--config") {
       o.showConfig = true;
       continue;
@@ -207,6 +211,7 @@ int32_t ReadKey(const Options& options) {
 }
 
 void ConfigureWriter(const Options& options, wendrix::TArchiveWriter& writer) {
+  writer.SetLzmBest(options.best);
   if (options.dictionary <= 0) return;
   writer.SetBlockBytes(options.dictionary);
   writer.SetDictionary(static_cast<uint32_t>(options.dictionary));

@@ -46,6 +46,7 @@ struct Options {
   std::string payloadPlace = "auto";  // setup --payload: auto, inside or outside
   int64_t sliceSize = 0;              // setup --slice-size (0: slices only past 4 GB)
   int64_t dictionary = 0;        // --dictionary (LZM; 0: the default)
+  bool best = false;             // --best (LZM)
   std::string programPath;       // argv[0], to find the stubs beside wpak
   std::vector<std::string> operands;
 };
@@ -62,7 +63,7 @@ int32_t ReadKey(const Options& options);
 // the count.
 inline unsigned CodingThreads() { return std::max(1u, std::min(std::thread::hardware_concurrency(), 16u)); }
 
-// LZM: a block's expanded bytes and the dictionary, from --dictionary.
+// LZM: a block's expanded bytes and the dictionary, from --dictionary; --best.
 void ConfigureWriter(const Options& options, wendrix::TArchiveWriter& writer);
 
 int RunCreate(const Options& options);

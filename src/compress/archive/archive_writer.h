@@ -71,6 +71,10 @@ class TArchiveWriter {
   void SetDictionary(uint32_t bytes) { dictionary_ = bytes; }
   int64_t BlockBytes() const { return blockBytes_; }
   uint32_t Dictionary() const { return dictionary_; }
+  // LZM: the smallest archive where time does not matter: blocks of up to twice the dictionary,
+  // none cut for two cores.
+  void SetLzmBest(bool best) { best_ = best; }
+  bool LzmBest() const { return best_; }
 
  private:
   void CheckRoomFor(const std::string& storedName, int64_t sourceSize) const;
@@ -83,6 +87,7 @@ class TArchiveWriter {
   bool large_ = false;  // a large record was written
   int64_t blockBytes_ = kLzmDefaultBlock;
   uint32_t dictionary_ = kLzmDefaultBlock;
+  bool best_ = false;
 };
 
 }  // namespace wendrix

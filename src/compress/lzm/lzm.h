@@ -7,7 +7,8 @@
 //   1  4  FileCount: the records of this block, the first included
 //   5  4  ExpandedSize: the sum of their ExpandedSize fields
 //   9  5  LZMA properties (lc/lp/pb byte, dictionary size)
-//  14  FileCount bytes: per file, 0 plain or 1 branch-filtered
+//  14  FileCount bytes: per file, 0 plain, 1 branch-filtered whole (the first writers), or 2
+//      branch-filtered in its code only (CodeFilterEncode; readers before it refuse the block)
 // then the LZMA stream of the files' bytes in record order (no end marker). A locked block
 // has all of these bytes scrambled with the key, from the block header's first byte.
 // Raw streams (wpak encode/decode) are the 5 property bytes and the LZMA stream.
@@ -30,6 +31,7 @@ inline constexpr int32_t kLzmBlockHeaderSize = 14;  // before the per-file filte
 inline constexpr uint8_t kLzmBlockVersion = 1;
 inline constexpr uint8_t kLzmFilterNone = 0;
 inline constexpr uint8_t kLzmFilterBranch = 1;
+inline constexpr uint8_t kLzmFilterCode = 2;
 // Limits a reader holds a block to before it allocates anything: a block expands into one
 // buffer of at most its dictionary (or its size when smaller).
 inline constexpr uint32_t kLzmLargestDictionary = 256u << 20;

@@ -93,7 +93,7 @@ TLzmBlockReader::TLzmBlockReader(TStream& stream, int64_t dataAt, int32_t compre
   header_.Filters.resize(static_cast<size_t>(header_.FileCount));
   take(header_.Filters.data(), header_.Filters.size());
   for (uint8_t f : header_.Filters)
-    if (f > kLzmFilterBranch) throw ECorruptArchive("Block header beyond the limits -- data is damaged");
+    if (f > kLzmFilterCode) throw ECorruptArchive("Block header beyond the limits -- data is damaged");
 }
 
 TLzmBlockReader::~TLzmBlockReader() = default;
@@ -262,7 +262,7 @@ uint32_t TLzmBlockReader::Read(int32_t size, const std::function<void(const uint
 
 uint32_t TLzmBlockReader::ReadFile(int32_t size, const std::function<void(const uint8_t*, size_t)>& write,
                                    const TShowProgressEvent& progress) {
-  const bool filtered = fileIndex_ < header_.FileCount && header_.Filters[static_cast<size_t>(fileIndex_)] == kLzmFilterBranch;
+  const uint8_t filter = fileIndex_ < header_.FileCount ? header_.Filters[static_cast<size_t>(fileIndex_)] : kLzmFilterNone;
   Next(size);
   const int64_t skipped = pendingSkip_;
   pendingSkip_ = 0;
@@ -280,7 +280,8 @@ uint32_t TLzmBlockReader::ReadFile(int32_t size, const std::function<void(const 
   // fresh, zeroed quarter megabyte per file.
   if (piece_.empty()) piece_.resize(kExpandChunk + 4);
   std::vector<uint8_t>& piece = piece_;
-  TBranchFilterDecoder filter;
+  TBranchFilterDecoder whole;
+  TCodeFilterDecoder code(static_cast<uint32_t>(std::max(size, 0)));
   size_t carry = 0;
   uint32_t offset = 0;
   int64_t done = 0;
@@ -288,7 +289,9 @@ uint32_t TLzmBlockReader::ReadFile(int32_t size, const std::function<void(const 
     const size_t n = Fill(piece.data() + carry, static_cast<size_t>(std::min<int64_t>(kExpandChunk, size - done)));
     done += static_cast<int64_t>(n);
     const size_t have = carry + n;
-    size_t ready = filtered ? filter.Decode(piece.data(), have, offset) : have;
+    size_t ready = filter == kLzmFilterBranch ? whole.Decode(piece.data(), have, offset)
+                   : filter == kLzmFilterCode ? code.Decode(piece.data(), have, offset)
+                                              : have;
     if (done == size) ready = have;
     for (size_t i = 0; i < ready; ++i) sum += piece[i];
     if (ready > 0) write(piece.data(), ready);

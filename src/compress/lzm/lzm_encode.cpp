@@ -16,7 +16,7 @@ ISzAlloc gAlloc = {AllocBytes, FreeBytes};
 }  // namespace
 
 std::vector<uint8_t> LzmEncodeBuffer(const uint8_t* data, size_t size, uint32_t dictionary, size_t limit,
-                                     uint8_t props[kLzmPropsSize]) {
+                                     uint8_t props[kLzmPropsSize], const TLzmTuning& tuning) {
   CLzmaEncProps p;
   LzmaEncProps_Init(&p);
   p.level = 9;
@@ -24,6 +24,9 @@ std::vector<uint8_t> LzmEncodeBuffer(const uint8_t* data, size_t size, uint32_t 
                                     kLzmLargestDictionary);
   p.reduceSize = static_cast<UInt32>(std::min<size_t>(size, 0xFFFFFFFFu));
   p.numThreads = 1;
+  p.fb = tuning.FastBytes;
+  p.mc = tuning.Cycles;
+  p.lc = tuning.LiteralContext;
   // Room for a little more than the limit, so that "too large" is told from a failure.
   std::vector<uint8_t> out(std::min<size_t>(limit, size + size / 32 + 4096) + 64);
   SizeT outSize = out.size();

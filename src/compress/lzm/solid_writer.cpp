@@ -1,6 +1,7 @@
 #include "compress/lzm/solid_writer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -8,6 +9,7 @@
 
 #include "compress/lzm/branch_filter.h"
 #include "compress/exceptions.h"
+#include "compress/lzm/file_kinds.h"
 #include "compress/io/file_system.h"
 #include "compress/lzm/lzm.h"
 #include "compress/lzm/lzm_encode.h"
@@ -72,9 +74,8 @@ std::vector<TCodedFile> CodeSolidBlock(const std::vector<TSolidFile>& files, uin
     for (size_t i = 0; i < files.size(); ++i) {
       const size_t at = data.size();
       data.insert(data.end(), files[i].Bytes.begin(), files[i].Bytes.end());
-      const bool filter = IsBranchFilterName(files[i].StoredName);
-      data[kLzmBlockHeaderSize + i] = filter ? kLzmFilterBranch : kLzmFilterNone;
-      if (filter) BranchFilterEncode(data.data() + at, files[i].Bytes.size());
+      const bool filtered = CodeFilterEncode(data.data() + at, files[i].Bytes.size());
+      data[kLzmBlockHeaderSize + i] = filtered ? kLzmFilterCode : kLzmFilterNone;
     }
     data[0] = kLzmBlockVersion;
     StoreInt32(data.data() + 1, static_cast<int32_t>(files.size()));
@@ -113,6 +114,7 @@ std::vector<TCodedFile> CodeSolidBlock(const std::vector<TSolidFile>& files, uin
 
 std::vector<size_t> SolidOrder(const std::vector<std::string>& names) {
   struct TKey {
+    TFileKind kind;
     std::string ext, base, whole;
   };
   std::vector<TKey> keys;
@@ -122,12 +124,13 @@ std::vector<size_t> SolidOrder(const std::vector<std::string>& names) {
     std::string base = UpperAscii(slash == std::string::npos ? n : n.substr(slash + 1));
     const size_t dot = base.rfind('.');
     std::string ext = dot == std::string::npos ? std::string() : base.substr(dot + 1);
-    keys.push_back({std::move(ext), std::move(base), UpperAscii(n)});
+    keys.push_back({KindOfExtension(ext), std::move(ext), std::move(base), UpperAscii(n)});
   }
   std::vector<size_t> order(names.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
     const TKey &x = keys[a], &y = keys[b];
+    if (x.kind != y.kind) return x.kind < y.kind;
     if (x.ext != y.ext) return x.ext < y.ext;
     if (x.base != y.base) return x.base < y.base;
     return x.whole < y.whole;
@@ -135,16 +138,40 @@ std::vector<size_t> SolidOrder(const std::vector<std::string>& names) {
   return order;
 }
 
-std::vector<size_t> PlanBlocks(const std::vector<int64_t>& sizes, int64_t blockBytes) {
-  std::vector<size_t> starts;
-  int64_t inBlock = 0;
-  for (size_t i = 0; i < sizes.size(); ++i) {
-    if (starts.empty() || inBlock + sizes[i] > blockBytes) {
-      // A file that fills a block alone is not joined by the next one either.
-      if (starts.empty() || inBlock > 0) starts.push_back(i);
-      inBlock = 0;
+std::vector<size_t> PlanBlocks(const std::vector<int64_t>& sizes, const std::vector<uint8_t>& worth, int64_t blockBytes,
+                               int64_t splitAbove) {
+  const size_t n = sizes.size();
+  if (n == 0) return {};
+  std::vector<int64_t> before(n + 1, 0);  // bytes before each file
+  for (size_t i = 0; i < n; ++i) before[i + 1] = before[i] + sizes[i];
+  const int64_t total = before[n];
+  const auto blocksFor = [&](int64_t bytes) { return std::max<int64_t>(1, (bytes + blockBytes - 1) / blockBytes); };
+  int64_t wanted = blocksFor(total);
+  if (splitAbove > 0 && total >= splitAbove) wanted = std::max<int64_t>(wanted, 2);
+  std::vector<size_t> starts = {0};
+  for (size_t begin = 0;;) {
+    const int64_t rest = total - before[begin];
+    const int64_t blocks = std::max(wanted - static_cast<int64_t>(starts.size() - 1), blocksFor(rest));
+    if (blocks <= 1) break;
+    const int64_t even = rest / blocks, low = even - even / 4, high = std::min(blockBytes, even + even / 4);
+    size_t cut = 0, lastFitting = 0, firstFull = 0;
+    for (size_t j = begin + 1; j < n; ++j) {
+      if (before[j] == total) break;  // nothing but empty files after: they stay in this block
+      const int64_t bytes = before[j] - before[begin];
+      if (bytes <= 0) continue;
+      if (firstFull == 0) firstFull = j;
+      if (bytes > high) break;
+      lastFitting = j;
+      if (bytes < low) continue;
+      const auto off = [&](size_t k) { return std::abs(before[k] - before[begin] - even); };
+      if (cut == 0 || worth[j] > worth[cut] || (worth[j] == worth[cut] && off(j) < off(cut))) cut = j;
     }
-    inBlock += sizes[i];
+    // No cut in the window: the last before it, else after the first file with bytes (a file
+    // larger than the window alone).
+    if (cut == 0) cut = lastFitting != 0 ? lastFitting : firstFull;
+    if (cut == 0) break;
+    starts.push_back(cut);
+    begin = cut;
   }
   return starts;
 }
@@ -156,7 +183,12 @@ class TBlockPipeline {
  public:
   TBlockPipeline(const std::vector<TDiskFileToAdd>& files, const std::vector<size_t>& starts, uint32_t dictionary,
                  int32_t key, uint8_t method, unsigned threads)
-      : files_(files), starts_(starts), dictionary_(dictionary), key_(key), method_(method), slots_(starts.size()),
+      : files_(files),
+        starts_(starts),
+        dictionary_(dictionary),
+        key_(key),
+        method_(method),
+        slots_(starts.size()),
         ahead_(threads) {
     for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
   }
@@ -255,7 +287,16 @@ void AddDiskFilesSolid(TArchiveWriter& writer, const std::vector<TDiskFileToAdd>
     if (!ReadFileFacts(f.Path, facts)) throw EFOpenError("Cannot open file " + f.Path + ". " + LastSystemError());
     sizes.push_back(facts.Size);
   }
-  const std::vector<size_t> starts = PlanBlocks(sizes, writer.BlockBytes());
+  std::vector<std::string> names;
+  names.reserve(files.size());
+  for (const auto& f : files) names.push_back(f.StoredName);
+  // --best: blocks of twice the dictionary and no cut for two cores. A block larger than its
+  // dictionary still expands in a buffer of the dictionary's size, on one core.
+  const bool best = writer.LzmBest();
+  const std::vector<size_t> starts =
+      PlanBlocks(sizes, CutPreferences(names),
+                 best ? std::min<int64_t>(2 * writer.BlockBytes(), kLzmLargestBlock) : writer.BlockBytes(),
+                 best ? 0 : kLzmSplitAbove);
   const unsigned workers = threads <= 1 ? 0 : std::min<unsigned>(threads, static_cast<unsigned>(starts.size()));
   TBlockPipeline pipeline(files, starts, writer.Dictionary(), writer.Key(), writer.Method(), workers);
   for (size_t b = 0; b < starts.size(); ++b) {
