@@ -86,7 +86,7 @@ class TUninstaller {
     // One user's installation is removed with that user's rights; the machine's needs more.
     // The raised copy writes the log.
     if (!log.perUser && !win::RunsAsAdministrator()) return RunRaised();
-    if (const std::string error = OpenRunLog(line_); !error.empty()) return Refuse(error);
+    if (const std::string logError = OpenRunLog(line_); !logError.empty()) return Refuse(logError);
     RunLogLines(UninstallLogPlanLines(plan_));
     return line_.quiet ? RunQuiet() : RunWithWindow();
   }
