@@ -117,6 +117,14 @@ test_deploy_logs_of_install_and_removal() {
   local command program
   command=$(deploy_entry_value QuietUninstallString)
   program=$(sed -E 's/^"([^"]+)".*$/\1/' <<<"$command")
+
+  # An uninstaller whose log cannot be made says so and removes nothing.
+  e2e_start_app "$E2E_RUN/deploy-badlog.out" "$(unix_of "$program")" /S '/LOG=C:\nosuchfolder\x.txt' "$dest\\install.log"
+  e2e_wait_app_exit 60 || e2e_fail "the uninstaller with a bad /LOG did not end"
+  [ "$E2E_APP_STATUS" -eq 2 ] || e2e_fail "a log that cannot be made ended with $E2E_APP_STATUS"
+  grep -q 'Cannot write the log' "$E2E_RUN/deploy-badlog.out" || e2e_fail "no reason: $(tr -d '\r' <"$E2E_RUN/deploy-badlog.out")"
+  [ "$(deploy_entry_value DisplayName)" = Dexo ] || e2e_fail "the uninstaller without its log removed the entry"
+
   e2e_start_app "$E2E_RUN/deploy-remove.out" "$(unix_of "$program")" /S '/LOG=C:\dexo-removal.txt' "$dest\\install.log"
   e2e_wait_app_exit 120 || e2e_fail "the uninstaller did not end"
   [ "$E2E_APP_STATUS" -eq 0 ] || e2e_fail "the uninstaller ended with $E2E_APP_STATUS: $(tr -d '\r' <"$E2E_RUN/deploy-remove.out")"
@@ -124,11 +132,6 @@ test_deploy_logs_of_install_and_removal() {
     "^Command line: /S /LOG=C:\\\\dexo-removal\\.txt \"?$d\\\\install\\.log\"?$" '^Rights: ' "^Removing Dexo from $d$" \
     '^Scope: the current user$' "^Removed: $d\\\\dexo\\.exe$" '^Exit code: 0 \(everything removed\)$'
   [ -z "$(deploy_entry_value DisplayName)" ] || e2e_fail "the uninstall entry stayed"
-
-  # An uninstaller whose log cannot be made says so and removes nothing.
-  e2e_start_app "$E2E_RUN/deploy-badlog.out" "$(unix_of "$program")" /S '/LOG=C:\no such folder\x.txt' "$dest\\install.log"
-  e2e_wait_app_exit 60 || e2e_fail "the uninstaller with a bad /LOG did not end"
-  [ "$E2E_APP_STATUS" -eq 2 ] || e2e_fail "a log that cannot be made ended with $E2E_APP_STATUS"
 }
 E2E_TESTS+=(deploy_logs_of_install_and_removal)
 
