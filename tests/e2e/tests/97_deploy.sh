@@ -21,7 +21,14 @@ deploy_build() {
     e2e_fail "wpak setup of Dexo failed"
 }
 
-deploy_temp() { echo "$E2E_PREFIX"/drive_c/users/*/AppData/Local/Temp; }
+# The user's temporary folder, where Wine keeps it (C:\users\NAME\Temp) or Windows does.
+deploy_temp() {
+  local dir
+  for dir in "$E2E_PREFIX"/drive_c/users/*/Temp "$E2E_PREFIX"/drive_c/users/*/AppData/Local/Temp; do
+    [ -d "$dir" ] && { echo "$dir"; return 0; }
+  done
+  e2e_fail "no temporary folder in the prefix"
+}
 
 deploy_default_logs() {  # kind: the default logs in the temporary folder, oldest name first
   find "$(deploy_temp)" -maxdepth 1 -name "$1 ????-??-?? #???.txt" | LC_ALL=C sort
@@ -154,7 +161,8 @@ test_deploy_one_setup_at_a_time() {
   sleep 3
   deploy_expect_waiting "$second" refused
   e2e_wait_app_exit 40 || e2e_fail "the second setup did not give up"
-  [ "$E2E_APP_STATUS" -eq 1618 ] || e2e_fail "the second setup ended with $E2E_APP_STATUS, expected 1618"
+  # Wine hands a Linux parent the code's low byte (1618 & 255 = 82); the log has it whole.
+  [ "$E2E_APP_STATUS" -eq $((1618 % 256)) ] || e2e_fail "the second setup ended with $E2E_APP_STATUS, expected 1618"
   grep -q 'Another setup of Dexo is running' "$E2E_RUN/deploy-refused.out" || e2e_fail "no reason on the console"
   deploy_expect_lines "$E2E_PREFIX/drive_c/dexo-refused.txt" refused '^Another setup of Dexo is running$' \
     '^Exit code: 1618 \(another setup of the product is running\)$'
