@@ -1,6 +1,7 @@
 #include "app/copy_form.h"
 
 #include "app/main_form.h"
+#include "app/setup_run.h"
 #include "win32/application.h"
 #include "win32/message_dlg.h"
 
@@ -70,8 +71,16 @@ bool TfrmCopy::RetryFileInUse(const std::string& message) {
                          win::TMsgDlgType::mtError, win::mbRetry | win::mbCancel) == win::mrRetry;
 }
 
+// In the wizard the background window asks; a /SILENT install has none and asks here (with
+// /SUPPRESSMSGBOXES the box's default, Yes, as the click asked for).
 void TfrmCopy::btnCancelClick() {
-  if (frmMain) frmMain->Close();
+  if (frmMain) {
+    frmMain->Close();
+    return;
+  }
+  if (SetupRunCommandLine.suppressMessageBoxes ||
+      win::MessageDlg(kCancelSetupQuestion, win::TMsgDlgType::mtConfirmation, win::mbYes | win::mbNo) == win::mrYes)
+    win::Application().Terminate();
 }
 
 }  // namespace wendrix

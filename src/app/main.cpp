@@ -13,6 +13,7 @@
 #include "app/main_form.h"
 #include "app/quiet_install.h"
 #include "app/scope_elevation.h"
+#include "app/setup_run.h"
 #include "win32/application.h"
 #include "win32/command_line.h"
 
@@ -47,24 +48,26 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   }
   if (const auto raised = wendrix::RunRaisedWhenNeeded(commandLine)) return *raised;
   wendrix::CommandLineScope = commandLine.scope;
+  if (const auto refused = wendrix::StartSetupRun(commandLine)) return wendrix::EndSetupRun(*refused);
   // The shell link writer needs COM on this thread.
   const HRESULT com = CoInitialize(nullptr);
   if (commandLine.quiet) {
     const int result = wendrix::RunQuietInstall(commandLine);
     if (SUCCEEDED(com)) CoUninitialize();
-    return result;
+    return wendrix::EndSetupRun(result);
   }
   wendrix::win::TApplication& application = wendrix::win::Application();
   try {
     application.Initialize();
     application.SetTitle("Setup");
     application.CreateForm<wendrix::TfrmMain>();
-    application.CreateForm<wendrix::TfrmCopy>();
+    application.CreateForm<wendrix::TfrmCopy>().btnCancel->SetEnabled(!commandLine.noCancel);
     application.Run();
   } catch (const std::exception& error) {
+    wendrix::WizardExitCode = wendrix::kQuietExitFailed;
     application.HandleException(error);
   }
   application.DestroyForms();
   if (SUCCEEDED(com)) CoUninitialize();
-  return 0;
+  return wendrix::EndSetupRun(wendrix::WizardExitCode);
 }

@@ -3,11 +3,14 @@
 #include <windows.h>
 
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "app/console.h"
+#include "app/copy_form.h"
 #include "app/core/default_destination.h"
 #include "app/core/installation.h"
+#include "app/core/setup_log.h"
 #include "app/core/setup_command_line.h"
 #include "app/core/setup_tasks.h"
 #include "app/destination_machine.h"
@@ -15,6 +18,7 @@
 #include "app/main_form.h"
 #include "app/scope_elevation.h"
 #include "app/setup_resource.h"
+#include "win32/application.h"
 #include "win32/wide_text.h"
 
 namespace wendrix {
@@ -36,21 +40,51 @@ class TQuietView final : public TInstallView {
   bool RetryFileInUse(const std::string&) override { return false; }
 };
 
+// /SILENT: the copy dialog, with its Cancel unless /NOCANCEL. No question is asked; a file in
+// use asks Retry or Cancel unless /SUPPRESSMSGBOXES answers Cancel, the box's safe default.
+class TSilentView final : public TInstallView {
+ public:
+  TSilentView(TfrmCopy& copy, bool suppressMessageBoxes) : copy_(copy), suppress_(suppressMessageBoxes) {}
+  void ShowCopyDialog() override { copy_.ShowCopyDialog(); }
+  void HideCopyDialog() override { copy_.HideCopyDialog(); }
+  void SetStatus(const std::string& text) override { copy_.SetStatus(text); }
+  void SetFileName(const std::string& name) override { copy_.SetFileName(name); }
+  void SetProgress(int32_t percent) override { copy_.SetProgress(percent); }
+  void ProcessMessages() override { copy_.ProcessMessages(); }
+  TConfirmAnswer Confirm(const std::string&) override { return TConfirmAnswer::Yes; }
+  bool CancelRequested() const override { return copy_.CancelRequested(); }
+  bool RetryFileInUse(const std::string& message) override { return !suppress_ && copy_.RetryFileInUse(message); }
+
+ private:
+  TfrmCopy& copy_;
+  bool suppress_;
+};
+
 std::string TheWindowsDir() {
   wchar_t windowsDir[MAX_PATH] = {};
   const UINT length = GetWindowsDirectoryW(windowsDir, MAX_PATH);
   return win::Utf8(std::wstring_view(windowsDir, length < MAX_PATH ? length : 0)) + "\\";
 }
 
-}  // namespace
-
-int RunQuietInstall(const TSetupCommandLine& commandLine) {
+int RunQuietly(const TSetupCommandLine& commandLine, TfrmCopy* copyDialog) {
+  // What ends the setup goes to the console, and with the copy dialog up also into a box unless
+  // /SUPPRESSMSGBOXES.
+  auto tell = [&](const std::string& text, const std::string& note = {}) {
+    ConsoleLine(text);
+    if (!note.empty()) ConsoleLine(note);
+    if (copyDialog && !commandLine.suppressMessageBoxes)
+      MessageBoxW(nullptr, win::Wide(note.empty() ? text : text + "\n\n" + note).c_str(), L"Setup",
+                  MB_OK | MB_ICONERROR);
+  };
   try {
     TSetupControl setup = ReadSetupResource();
     ApplyScope(setup, commandLine.scope);
     const std::string destination = commandLine.destination ? *commandLine.destination : SetupDestination(setup);
     TStringList archiveFiles;
-    TQuietView view;
+    TQuietView quietView;
+    std::optional<TSilentView> silentView;
+    if (copyDialog) silentView.emplace(*copyDialog, commandLine.suppressMessageBoxes);
+    TInstallView& view = silentView ? static_cast<TInstallView&>(*silentView) : quietView;
     TWindowsInstallSystem system;
     // A task the product does not have is a mistake in the command line, told before anything
     // else happens.
@@ -58,6 +92,7 @@ int RunQuietInstall(const TSetupCommandLine& commandLine) {
       std::vector<bool> check;
       ApplyTaskSwitch(setup.Sections.Tasks, commandLine.tasks, check);
     } catch (const ESetupCommandLineError& error) {
+      SetupLog(std::string("Bad command line: ") + error.what());
       ConsoleLine(error.what());
       ConsoleLine(kSetupUsage);
       return kQuietExitBadCommandLine;
@@ -70,7 +105,8 @@ int RunQuietInstall(const TSetupCommandLine& commandLine) {
     const TDestinationCheck check =
         CheckDestination(destination, TWindowsDestinationMachine(installation.Scope()), installation.DestinationNeeds());
     if (!check.Accepted()) {
-      ConsoleLine(check.refusal);
+      SetupLog("Destination refused: " + check.refusal);
+      tell(check.refusal);
       return commandLine.destination ? kQuietExitBadCommandLine : kQuietExitFailed;
     }
     // The earlier installation's choices there, changed by /TASKS=.
@@ -78,17 +114,32 @@ int RunQuietInstall(const TSetupCommandLine& commandLine) {
     ApplyTaskSwitch(setup.Sections.Tasks, commandLine.tasks, tasks);
     installation.SetTaskChoice(tasks);
     try {
+      // Cancelled in the /SILENT copy dialog.
       return installation.Run(check.folder, commandLine.backup) == TInstallOutcome::Installed ? kQuietExitInstalled
-                                                                                              : kQuietExitFailed;
+                                                                                              : kQuietExitBadCommandLine;
     } catch (const std::exception& error) {
-      ConsoleLine(error.what());
-      ConsoleLine(installation.RollbackNote());
+      tell(error.what(), installation.RollbackNote());
       return kQuietExitFailed;
     }
   } catch (const std::exception& error) {
-    ConsoleLine(error.what());
+    SetupLog(std::string("Failed: ") + error.what());
+    tell(error.what());
     return kQuietExitFailed;
   }
+}
+
+}  // namespace
+
+int RunQuietInstall(const TSetupCommandLine& commandLine) {
+  if (!commandLine.showProgress) return RunQuietly(commandLine, nullptr);
+  win::TApplication& application = win::Application();
+  application.Initialize();
+  application.SetTitle("Setup");
+  TfrmCopy& copy = application.CreateForm<TfrmCopy>();
+  copy.btnCancel->SetEnabled(!commandLine.noCancel);
+  const int result = RunQuietly(commandLine, &copy);
+  application.DestroyForms();
+  return result;
 }
 
 }  // namespace wendrix

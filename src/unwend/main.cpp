@@ -1,9 +1,12 @@
-// Program entry of the uninstaller: "unwend.exe [/S] <install log>". Reads the log, asks, then
-// removes what it names with a window of progress; with /S it asks nothing, shows nothing and
-// tells by its exit code: 0 everything removed, 1 something left, 2 bad command line or log.
+// Program entry of the uninstaller: "unwend.exe [/S] [/LOG[=FILE]] <install log>". Reads the log,
+// asks, then removes what it names with a window of progress; with /S it asks nothing, shows
+// nothing and tells by its exit code: 0 everything removed, 1 something left, 2 bad command line
+// or log. /LOG writes what it did into "Uninstall Log YYYY-MM-DD #NNN.txt" in the temporary
+// folder, or into the file named.
 #include <windows.h>
 
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "unwend/core/command_line.h"
 #include "unwend/core/install_log.h"
 #include "unwend/core/log_places.h"
+#include "unwend/core/removal_log_lines.h"
 #include "unwend/core/removal.h"
 #include "unwend/core/removal_texts.h"
 #include "unwend/log_file.h"
@@ -22,6 +26,8 @@
 #include "win32/elevation.h"
 #include "win32/message_dlg.h"
 #include "win32/registry.h"
+#include "win32/run_log_file.h"
+#include "win32/wide_text.h"
 
 namespace wendrix::unwend {
 namespace {
@@ -29,6 +35,33 @@ namespace {
 constexpr int kExitRemoved = 0;
 constexpr int kExitLeftovers = 1;
 constexpr int kExitBadStart = 2;
+
+// The administrator's log (/LOG), open from the moment this process is the one that removes.
+std::unique_ptr<win::TRunLogFile> runLog;
+
+void RunLog(const std::string& line) {
+  if (runLog) runLog->Line(line);
+}
+
+void RunLogLines(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) RunLog(line);
+}
+
+// Opens the log when /LOG asks for one and writes its header; the reason when none can be made.
+std::string OpenRunLog(const TCommandLine& line) {
+  if (!line.runLog || runLog) return {};
+  std::string error;
+  runLog = win::TRunLogFile::Open(*line.runLog, "Uninstall Log", error);
+  if (!runLog) return error;
+  wchar_t program[MAX_PATH] = {};
+  const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
+  RunLogLines(UninstallLogHeader(TUninstallLogStart{
+      .program = win::Utf8(std::wstring_view(program, length < MAX_PATH ? length : 0)),
+      .arguments = win::CommandLineAfterProgram(),
+      .windows = win::WindowsDescription(),
+      .administrator = win::RunsAsAdministrator()}));
+  return {};
+}
 
 class TUninstaller {
  public:
@@ -51,12 +84,17 @@ class TUninstaller {
     plan_ = PlanRemoval(log, line_.logPath, places.folders.programs,
                         log.perUser ? std::string() : places.folders.commonPrograms);
     // One user's installation is removed with that user's rights; the machine's needs more.
+    // The raised copy writes the log.
     if (!log.perUser && !win::RunsAsAdministrator()) return RunRaised();
+    if (const std::string logError = OpenRunLog(line_); !logError.empty()) return Refuse(logError);
+    RunLogLines(UninstallLogPlanLines(plan_));
     return line_.quiet ? RunQuiet() : RunWithWindow();
   }
 
  private:
   int Refuse(const std::string& message) {
+    OpenRunLog(line_);
+    RunLog(message);
     if (line_.quiet) ConsoleLine(message);
     else win::MessageDlg(message, win::TMsgDlgType::mtError, win::mbOK);
     return kExitBadStart;
@@ -65,8 +103,10 @@ class TUninstaller {
   int RunRaised() {
     const win::TElevatedRun run = win::RunElevatedAgain();
     if (run.started) return run.exitCode;
+    OpenRunLog(line_);
     const std::string message = "Removing " + plan_.appName + " needs administrator rights" +
                                 (run.declined ? "." : ": " + SystemErrorText(run.error));
+    RunLog(message);
     if (line_.quiet) ConsoleLine(message);
     else win::MessageDlg(message, win::TMsgDlgType::mtError, win::mbOK);
     return kExitLeftovers;
@@ -77,6 +117,7 @@ class TUninstaller {
     TRemovalReport report = RunRemoval(plan_, system_);
     AddSelfRemoval(moved, report);
     ScheduleSelfRemoval(plan_, system_, report);
+    RunLogLines(UninstallLogReportLines(report));
     for (const std::string& line : ReportLines(report)) ConsoleLine(line);
     return report.Complete() ? kExitRemoved : kExitLeftovers;
   }
@@ -86,14 +127,17 @@ class TUninstaller {
     for (const std::string& file : plan_.files)
       if (system_.FileExists(file)) existing.push_back(file);
     if (win::MessageDlg(ConfirmationText(plan_, existing), win::TMsgDlgType::mtConfirmation, win::mbYes | win::mbNo) !=
-        win::mrYes)
+        win::mrYes) {
+      RunLog("Cancelled by the user");
       return kExitLeftovers;
+    }
     const auto moved = MoveOutOfDestination(plan_);
     auto& form = win::Application().CreateForm<TfrmUninstall>(plan_, system_, [this, moved](TRemovalReport& report) {
       AddSelfRemoval(moved, report);
       ScheduleSelfRemoval(plan_, system_, report);
     });
     win::Application().Run();
+    RunLogLines(UninstallLogReportLines(form.Report()));
     if (!form.Finished()) return kExitLeftovers;
     return form.Report().Complete() ? kExitRemoved : kExitLeftovers;
   }
@@ -113,9 +157,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   try {
     code = TUninstaller(line).Run();
   } catch (const std::exception& error) {
+    RunLog(std::string("Failed: ") + error.what());
     if (line.quiet) ConsoleLine(error.what());
     else wendrix::win::Application().HandleException(error);
   }
   wendrix::win::Application().DestroyForms();
+  RunLog(UninstallExitCodeLine(code));
+  runLog.reset();
   return code;
 }

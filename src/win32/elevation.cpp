@@ -61,6 +61,11 @@ TElevatedRun RunElevatedAgain() {
   info.lpVerb = L"runas";
   info.lpFile = module;
   info.lpParameters = parameters.c_str();
+  // The raised copy starts in the system folder otherwise: a relative path on the command line
+  // (a /LOG file) would name a file there.
+  wchar_t directory[MAX_PATH] = {};
+  const DWORD directoryLength = GetCurrentDirectoryW(MAX_PATH, directory);
+  if (directoryLength > 0 && directoryLength < MAX_PATH) info.lpDirectory = directory;
   info.nShow = SW_SHOWNORMAL;
   SetEnvironmentVariableW(kRaiseTried, L"1");
   const BOOL started = ShellExecuteExW(&info);

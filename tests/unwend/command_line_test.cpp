@@ -38,6 +38,40 @@ TEST(CommandLine, LogPathQuotedOrBareAndQuietSwitch) {
   }
 }
 
+TEST(CommandLine, LogSwitchWithOrWithoutAFile) {
+  struct Case {
+    const char* arguments;
+    bool quiet;
+    const char* runLog;   // nullptr: no /LOG
+    const char* logPath;  // nullptr: an error
+  };
+  const Case cases[] = {
+      {"/LOG C:\\P F\\install.log", false, "", "C:\\P F\\install.log"},
+      {"/S /log C:\\P F\\install.log", true, "", "C:\\P F\\install.log"},
+      {"/LOG /S \"C:\\P F\\install.log\"", true, "", "C:\\P F\\install.log"},
+      {"/S /LOG=\"C:\\Logs\\un zorbit.txt\" C:\\P F\\install.log", true, "C:\\Logs\\un zorbit.txt", "C:\\P F\\install.log"},
+      {"/LOG=C:\\un.txt C:\\P F\\install.log", false, "C:\\un.txt", "C:\\P F\\install.log"},
+      {"/LOG=C:\\un.txt", false, "C:\\un.txt", nullptr},       // no install log after it
+      {"/LOG= C:\\P F\\install.log", false, nullptr, nullptr},  // names no file
+      {"/LOG=\"\" C:\\P F\\install.log", false, nullptr, nullptr},
+      {"/LOG=\"C:\\un.txt C:\\P F\\install.log", false, nullptr, nullptr},  // unclosed quote
+      {"/LOG /LOG C:\\P F\\install.log", false, "", nullptr},
+      {"/S /S C:\\P F\\install.log", true, nullptr, nullptr},
+      {"/LOGX C:\\P F\\install.log", false, nullptr, nullptr},  // no switch, and no drive path
+  };
+  for (const Case& c : cases) {
+    const TCommandLine line = ParseCommandLine(c.arguments);
+    EXPECT_EQ(line.error.empty(), c.logPath != nullptr) << c.arguments << ": " << line.error;
+    if (!c.logPath) continue;
+    EXPECT_EQ(line.logPath, c.logPath) << c.arguments;
+    EXPECT_EQ(line.quiet, c.quiet) << c.arguments;
+    EXPECT_EQ(line.runLog.has_value(), c.runLog != nullptr) << c.arguments;
+    if (c.runLog && line.runLog) {
+      EXPECT_EQ(*line.runLog, c.runLog) << c.arguments;
+    }
+  }
+}
+
 TEST(CommandLine, StoredCommandsSplitIntoProgramAndArguments) {
   struct Case {
     const char* command;

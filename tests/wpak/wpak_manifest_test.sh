@@ -88,14 +88,28 @@ assert locale["PackageName"] == "Zorbit" and locale["License"] == "Proprietary"
 assert locale["ShortDescription"] == "Zorbit's viewer: maps & more", locale["ShortDescription"]
 assert locale["PublisherUrl"] == "https://zorbit.example/"
 assert installer["InstallerType"] == "exe" and installer["Scope"] == "machine"
-assert installer["InstallerSwitches"] == {"Silent": "/S", "SilentWithProgress": "/S",
-                                          "InstallLocation": "/D=<INSTALLPATH>"}, installer["InstallerSwitches"]
+assert installer["InstallerSwitches"] == {"Silent": "/S", "SilentWithProgress": "/SILENT",
+                                          "InstallLocation": "/D=<INSTALLPATH>",
+                                          "Log": '/LOG="<LOGPATH>"'}, installer["InstallerSwitches"]
 assert installer["ProductCode"] == "Zorbit" and installer["UpgradeBehavior"] == "install"
 assert "FileExtensions" not in installer, installer["FileExtensions"]  # no [FileTypes]
 assert installer["AppsAndFeaturesEntries"] == [{"DisplayName": "Zorbit", "Publisher": "Zorbit Works",
                                                 "DisplayVersion": "1.1", "ProductCode": "Zorbit"}]
-codes = {c["InstallerReturnCode"]: c["ReturnResponse"] for c in installer["ExpectedReturnCodes"]}
-assert codes == {1: "contactSupport", 2: "invalidParameter"}, codes
+# The exit codes as the schema has them: non-zero integers, each once, responses of its list;
+# a success code is a non-zero integer, and one that restarts is said to need the restart.
+returns = installer["ExpectedReturnCodes"]
+codes = {c["InstallerReturnCode"]: c["ReturnResponse"] for c in returns}
+assert len(codes) == len(returns) and all(set(c) == {"InstallerReturnCode", "ReturnResponse"} for c in returns), returns
+assert codes == {1: "contactSupport", 2: "invalidParameter", 1618: "installInProgress",
+                 3010: "rebootRequiredToFinish"}, codes
+responses = {"packageInUse", "packageInUseByApplication", "installInProgress", "fileInUse", "missingDependency",
+             "diskFull", "insufficientMemory", "invalidParameter", "noNetwork", "contactSupport",
+             "rebootRequiredToFinish", "rebootRequiredForInstall", "rebootInitiated", "cancelledByUser",
+             "alreadyInstalled", "downgrade", "blockedByPolicy", "systemNotSupported", "custom"}
+assert all(type(c) is int and c != 0 and -2**31 <= c < 2**32 for c in codes) and set(codes.values()) <= responses
+success = installer["InstallerSuccessCodes"]
+assert success == [3010] and all(type(c) is int and c != 0 for c in success), success
+assert all(codes.get(c) == "rebootRequiredToFinish" for c in success)
 # One installer per scope, the configured one first, each with its switch.
 machine, user = installer["Installers"]
 assert (machine["Scope"], machine["InstallerSwitches"]) == ("machine", {"Custom": "/ALLUSERS"}), machine

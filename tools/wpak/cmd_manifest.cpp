@@ -9,7 +9,9 @@
 
 #include "app/core/install_registry_names.h"
 #include "app/core/install_scope.h"
+#include "app/core/setup_command_line.h"
 #include "app/core/setup_config.h"
+#include "app/core/setup_instance.h"
 #include "manifest_values.h"
 #include "setup_file.h"
 #include "sha256.h"
@@ -124,11 +126,16 @@ std::string InstallerFile(const Manifest& m) {
   std::string text = Header("installer") + Identity(m);
   text += "InstallerType: exe\n";
   text += "Scope: " + m.scope + "\n";
-  text += "InstallerSwitches:\n  Silent: /S\n  SilentWithProgress: /S\n  InstallLocation: /D=<INSTALLPATH>\n";
-  // The setup's exit codes besides 0: 1 the installation failed (its log tells what was done),
-  // 2 a bad command line.
+  text += "InstallerSwitches:\n  Silent: /S\n  SilentWithProgress: /SILENT\n  InstallLocation: /D=<INSTALLPATH>\n"
+          "  Log: /LOG=\"<LOGPATH>\"\n";
+  // The setup's exit codes besides 0 (README, "Exit codes"): 1 the installation failed and was
+  // taken back, 2 a bad command line (or a cancel), 1618 another setup of the product runs,
+  // 3010 installed with a restart to finish it.
   text += "ExpectedReturnCodes:\n- InstallerReturnCode: 1\n  ReturnResponse: contactSupport\n"
-          "- InstallerReturnCode: 2\n  ReturnResponse: invalidParameter\n";
+          "- InstallerReturnCode: 2\n  ReturnResponse: invalidParameter\n"
+          "- InstallerReturnCode: " + std::to_string(wendrix::kExitSetupInProgress) + "\n  ReturnResponse: installInProgress\n"
+          "- InstallerReturnCode: " + std::to_string(wendrix::kExitRestartNeeded) + "\n  ReturnResponse: rebootRequiredToFinish\n";
+  text += "InstallerSuccessCodes:\n- " + std::to_string(wendrix::kExitRestartNeeded) + "\n";
   // A new version installs over the old one, into its folder and its uninstall entry.
   text += "UpgradeBehavior: install\n";
   if (!m.extensions.empty()) {

@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "app/core/setup_log.h"
+#include "app/core/setup_log_lines.h"
+
 namespace wendrix {
 
 namespace {
@@ -13,6 +16,11 @@ constexpr const char* kAsideSuffix = ".~old";
 std::string ParentOf(const std::string& path) {
   const size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// A registry value as the administrator's log names it.
+std::string ValuePlace(TRegistryRoot root, const std::string& key, const std::string& name) {
+  return std::string(RegistryRootName(root)) + "\\" + key + " [" + (name.empty() ? "(default)" : name) + "]";
 }
 
 std::string WithoutTrailingSeparators(std::string path) {
@@ -52,6 +60,7 @@ void TInstallJournal::CreateFolders(const std::string& path) {
 void TInstallJournal::PrepareFile(const std::string& path, const std::string& backupName) {
   if (machine_.FileExists(path)) SetAside(path, backupName);
   Record(TKind::File, path);
+  SetupLog("File written: " + path);
 }
 
 void TInstallJournal::SetAside(const std::string& path, const std::string& backupName) {
@@ -63,14 +72,18 @@ void TInstallJournal::SetAside(const std::string& path, const std::string& backu
     entries_.pop_back();
     throw EFileInUse(path);
   }
+  SetupLog("Set aside: " + path + " as " + aside);
 }
 
 bool TInstallJournal::MoveFileReplacing(const std::string& from, const std::string& to) {
   if (machine_.FileExists(to)) SetAside(to, {});
   Record(TKind::Moved, from, to);
-  if (machine_.MoveFileReplacing(from, to)) return true;
-  entries_.pop_back();
-  return false;
+  if (!machine_.MoveFileReplacing(from, to)) {
+    entries_.pop_back();
+    return false;
+  }
+  SetupLog("Moved: " + from + " to " + to);
+  return true;
 }
 
 void TInstallJournal::DeleteExistingFile(const std::string& path) {
@@ -79,9 +92,12 @@ void TInstallJournal::DeleteExistingFile(const std::string& path) {
 
 bool TInstallJournal::CreateFolder(const std::string& path) {
   Record(TKind::Folder, path);
-  if (machine_.CreateFolder(path)) return true;
-  entries_.pop_back();
-  return false;
+  if (!machine_.CreateFolder(path)) {
+    entries_.pop_back();
+    return false;
+  }
+  SetupLog("Folder made: " + path);
+  return true;
 }
 
 // Removing a folder is not undone: only empty ones go, and the installation removes none.
@@ -91,8 +107,10 @@ void TInstallJournal::RecordKeys(TRegistryRoot root, const std::string& key) {
   std::vector<std::string> missing;
   for (std::string level = key; !level.empty() && !machine_.RegistryKeyExists(root, level); level = ParentOf(level))
     missing.push_back(level);
-  for (auto level = missing.rbegin(); level != missing.rend(); ++level)
+  for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
     Record(TKind::Key, *level, {}, {}, root);
+    SetupLog(std::string("Registry key made: ") + RegistryRootName(root) + "\\" + *level);
+  }
 }
 
 void TInstallJournal::WriteRegistryString(TRegistryRoot root, const std::string& key, const std::string& name,
@@ -100,6 +118,7 @@ void TInstallJournal::WriteRegistryString(TRegistryRoot root, const std::string&
   if (createKey) RecordKeys(root, key);
   RecordValue(root, key, name);
   machine_.WriteRegistryString(root, key, name, value, createKey);
+  SetupLog("Registry value: " + ValuePlace(root, key, name) + " = " + LoggedValueData(kRegSz, value));
 }
 
 void TInstallJournal::WriteRegistryDword(TRegistryRoot root, const std::string& key, const std::string& name,
@@ -107,16 +126,19 @@ void TInstallJournal::WriteRegistryDword(TRegistryRoot root, const std::string& 
   RecordKeys(root, key);
   RecordValue(root, key, name);
   machine_.WriteRegistryDword(root, key, name, value);
+  SetupLog("Registry value: " + ValuePlace(root, key, name) + " = " + std::to_string(value));
 }
 
 bool TInstallJournal::RestoreRegistryValue(TRegistryRoot root, const std::string& key, const std::string& name,
                                            const TRegistryValue& value) {
   RecordValue(root, key, name);
+  SetupLog("Registry value: " + ValuePlace(root, key, name) + " = " + LoggedValueData(value.Type, value.Data));
   return machine_.RestoreRegistryValue(root, key, name, value);
 }
 
 bool TInstallJournal::DeleteRegistryValue(TRegistryRoot root, const std::string& key, const std::string& name) {
   RecordValue(root, key, name);
+  SetupLog("Registry value deleted: " + ValuePlace(root, key, name));
   return machine_.DeleteRegistryValue(root, key, name);
 }
 
@@ -130,6 +152,7 @@ void TInstallJournal::WriteTypedValue(TRegistryRoot root, const std::string& key
   RecordKeys(root, key);
   RecordValue(root, key, name);
   machine_.WriteTypedValue(root, key, name, value);
+  SetupLog("Registry value: " + ValuePlace(root, key, name) + " = " + LoggedValueData(value.Type, value.Data));
 }
 
 bool TInstallJournal::CreateRegistryKey(TRegistryRoot root, const std::string& key) {
@@ -151,12 +174,14 @@ void TInstallJournal::DeleteRegistryTree(TRegistryRoot root, const std::string& 
   if (!machine_.RegistryKeyExists(root, key)) return;
   RecordTree(root, key, 0);
   machine_.DeleteRegistryTree(root, key);
+  SetupLog(std::string("Registry key deleted: ") + RegistryRootName(root) + "\\" + key);
 }
 
 std::string TInstallJournal::CreateShortcut(const TShortcut& shortcut) {
   const std::string path = machine_.ShortcutPath(shortcut);
   CreateFolders(ParentOf(path));
   PrepareFile(path);
+  SetupLog("Shortcut: " + path + " to " + shortcut.FileName + (shortcut.Arguments.empty() ? "" : " " + shortcut.Arguments));
   return machine_.CreateShortcut(shortcut);
 }
 
@@ -169,10 +194,11 @@ void TInstallJournal::Commit(const std::string& backupDir) {
         const std::string target = backupDir + entry.data;
         CreateFolders(ParentOf(target));
         // A backup that cannot be moved stays where it was set aside: it is the user's.
-        machine_.MoveFileReplacing(entry.other, target);
+        if (machine_.MoveFileReplacing(entry.other, target)) SetupLog("Backed up: " + entry.path + " to " + target);
         continue;
       }
       machine_.DeleteExistingFile(entry.other);
+      SetupLog("Replaced file dropped: " + entry.other);
     } catch (const std::exception&) {
     }
   }
@@ -191,7 +217,9 @@ std::vector<std::string> TInstallJournal::Rollback() {
     if (undone) continue;
     // The path says what it is: a file or folder, or a registry key (and the value's name).
     left.push_back(entry->kind == TKind::Value ? entry->path + " [" + entry->other + "]" : entry->path);
+    SetupLog("Rollback: could not put back " + left.back());
   }
+  SetupLog("Rollback: " + std::to_string(entries.size() - left.size()) + " of " + std::to_string(entries.size()) + " changes taken back");
   return left;
 }
 

@@ -6,6 +6,7 @@
 #include "app/core/install_journal.h"
 #include "app/core/install_log_lines.h"
 #include "app/core/previous_install.h"
+#include "app/core/setup_log.h"
 #include "compress/archive/archive.h"
 #include "compress/exceptions.h"
 #include "shell/core/link_folder.h"
@@ -59,15 +60,22 @@ TInstallOutcome TInstallation::Run(const std::string& dirName, bool backupFiles)
   logged_.clear();
 
   journal_->Begin();
+  SetupLog("Installing into " + dirName + (backupFiles ? ", replaced files kept in Backup" : ""));
   bool installed = false;
   try {
     installed = Install(dirName);
+  } catch (const std::exception& error) {
+    SetupLog(std::string("Failed: ") + error.what());
+    rollbackLeft_ = journal_->Rollback();
+    NotifyChangesQuietly();
+    throw;
   } catch (...) {
     rollbackLeft_ = journal_->Rollback();
     NotifyChangesQuietly();
     throw;
   }
   if (!installed) {
+    SetupLog("Cancelled by the user");
     rollbackLeft_ = journal_->Rollback();
     NotifyChangesQuietly();
     view_.HideCopyDialog();
@@ -75,6 +83,7 @@ TInstallOutcome TInstallation::Run(const std::string& dirName, bool backupFiles)
   }
   journal_->Commit(backupFiles ? dirName + kBackupDirectory : std::string());
   NotifyChangesQuietly();
+  SetupLog("Installation complete");
   return TInstallOutcome::Installed;
 }
 
@@ -226,6 +235,7 @@ void TInstallation::PrepareTarget(const std::string& path) {
       journal_->PrepareFile(path, inDestination ? path.substr(target.size()) : std::string());
       return;
     } catch (const EFileInUse& error) {
+      SetupLog("In use by another program: " + error.Path());
       if (!view_.RetryFileInUse(error.what())) throw;
     }
   }

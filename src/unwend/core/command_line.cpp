@@ -25,15 +25,65 @@ bool Unquote(std::string_view text, std::string& out) {
   return true;
 }
 
+// The switch `name` (upper case) at the start of rest, ended by a blank, the end or, when
+// `valued`, an '='.
+bool StartsWithSwitch(std::string_view rest, std::string_view name, bool valued) {
+  if (rest.size() < name.size() || AsciiLower(rest.substr(0, name.size())) != AsciiLower(name)) return false;
+  if (rest.size() == name.size()) return true;
+  const char next = rest[name.size()];
+  return next == ' ' || next == '\t' || (valued && next == '=');
+}
+
+// "/LOG" or "/LOG=FILE" at the start of rest, taken off it; false with an error for a value that
+// is empty or has an unclosed quote.
+bool TakeRunLog(std::string_view& rest, std::optional<std::string>& runLog, std::string& error) {
+  rest.remove_prefix(4);
+  if (rest.empty() || rest.front() != '=') {
+    runLog = std::string();
+    return true;
+  }
+  rest.remove_prefix(1);
+  size_t end;
+  std::string_view value;
+  if (!rest.empty() && rest.front() == '"') {
+    end = rest.find('"', 1);
+    if (end == std::string_view::npos) end = 0;
+    value = end ? rest.substr(1, end - 1) : std::string_view();
+    ++end;
+  } else {
+    end = rest.find_first_of(" \t");
+    if (end == std::string_view::npos) end = rest.size();
+    value = rest.substr(0, end);
+  }
+  if (value.empty()) {
+    error = std::string("/LOG= names no file.\r\n") + kUsage;
+    return false;
+  }
+  runLog = std::string(value);
+  rest.remove_prefix(end);
+  return true;
+}
+
 }  // namespace
 
 TCommandLine ParseCommandLine(std::string_view arguments) {
   TCommandLine result;
   std::string_view rest = Trim(arguments);
-  if (rest.size() >= 2 && rest[0] == '/' && (rest[1] == 'S' || rest[1] == 's') &&
-      (rest.size() == 2 || rest[2] == ' ' || rest[2] == '\t')) {
-    result.quiet = true;
-    rest = Trim(rest.substr(2));
+  for (;;) {
+    if (StartsWithSwitch(rest, "/S", false)) {
+      if (result.quiet) break;
+      result.quiet = true;
+      rest = Trim(rest.substr(2));
+    } else if (StartsWithSwitch(rest, "/LOG", true)) {
+      if (result.runLog) {
+        result.error = std::string("/LOG is given twice.\r\n") + kUsage;
+        return result;
+      }
+      if (!TakeRunLog(rest, result.runLog, result.error)) return result;
+      rest = Trim(rest);
+    } else {
+      break;
+    }
   }
   if (rest.empty()) {
     result.error = std::string("No install log was given.\r\n") + kUsage;

@@ -2,6 +2,7 @@
 // (the uninstall entry's "UninstallString", the ftp protocol's open command), read back to see
 // whether they belong to the installation being removed.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,13 +10,17 @@ namespace wendrix::unwend {
 
 struct TCommandLine {
   bool quiet = false;     // "/S": no window, no question, exit code and console output only
+  // "/LOG": the administrator's log of this removal; "" for the default file in the temporary
+  // folder, else the file "/LOG=FILE" names (quoted when it holds blanks).
+  std::optional<std::string> runLog;
   std::string logPath;    // the install log, quotes removed, blanks kept
   std::string error;      // empty when the line is good
 };
 
-inline constexpr char kUsage[] = "Usage: unwend.exe [/S] <full path of install.log>";
+inline constexpr char kUsage[] = "Usage: unwend.exe [/S] [/LOG[=\"FILE\"]] <full path of install.log>";
 
-// `arguments` is the command line after the program's name: "[/S] <log>", the log's path quoted
+// `arguments` is the command line after the program's name: "[/S] [/LOG[=FILE]] <log>" (the
+// switches in either order, each once, letter case ignored), the install log's path quoted
 // or not (the uninstall entry may quote it; the uninstall shortcut passes it bare, blanks
 // included). The path must be an absolute path on a local drive.
 TCommandLine ParseCommandLine(std::string_view arguments);

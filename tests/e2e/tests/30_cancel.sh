@@ -46,7 +46,8 @@ test_cancel_yes_ends_program() {
   setup_expect_confirm "$CANCEL_QUESTION"
   e2e_key alt+y
   e2e_wait_app_exit 15 || e2e_fail "the program did not end within 15 s of Yes"
-  [ "$E2E_APP_STATUS" -eq 0 ] || e2e_fail "the program ended with status $E2E_APP_STATUS"
+  # Exit 2: cancelled (README, "Exit codes").
+  [ "$E2E_APP_STATUS" -eq 2 ] || e2e_fail "the program ended with status $E2E_APP_STATUS, expected 2 (cancelled)"
   [ ! -e "$(unix_path "$DEFAULT_DESTINATION")" ] || e2e_fail "cancelling created the destination"
 }
 E2E_TESTS+=(cancel_yes_ends_program)
