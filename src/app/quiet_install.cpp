@@ -13,6 +13,7 @@
 #include "app/destination_machine.h"
 #include "app/install_system.h"
 #include "app/main_form.h"
+#include "app/program_closer.h"
 #include "app/scope_elevation.h"
 #include "app/setup_resource.h"
 #include "win32/wide_text.h"
@@ -77,14 +78,21 @@ int RunQuietInstall(const TSetupCommandLine& commandLine) {
     std::vector<bool> tasks = installation.DefaultTasks(check.folder);
     ApplyTaskSwitch(setup.Sections.Tasks, commandLine.tasks, tasks);
     installation.SetTaskChoice(tasks);
+    // Running copies are closed first and started again whatever the outcome: they ran before.
+    const std::vector<TRunningProgram> closed =
+        CloseRunningCopies(check.folder, PlanClosing(commandLine, setup.RestartApplications, std::nullopt),
+                           CloseTimeoutSeconds(setup.CloseApplicationsTimeout).value_or(kDefaultCloseTimeoutSeconds));
+    int exitCode = kQuietExitFailed;
     try {
-      return installation.Run(check.folder, commandLine.backup) == TInstallOutcome::Installed ? kQuietExitInstalled
-                                                                                              : kQuietExitFailed;
+      if (installation.Run(check.folder, commandLine.backup) == TInstallOutcome::Installed)
+        exitCode = InstalledExitCode(installation.RestartNeeded());
     } catch (const std::exception& error) {
       ConsoleLine(error.what());
       ConsoleLine(installation.RollbackNote());
-      return kQuietExitFailed;
     }
+    // Quiet, the machine is never restarted: 3010 tells the caller a restart finishes the job.
+    StartProgramsAgain(closed);
+    return exitCode;
   } catch (const std::exception& error) {
     ConsoleLine(error.what());
     return kQuietExitFailed;

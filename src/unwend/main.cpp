@@ -1,6 +1,8 @@
 // Program entry of the uninstaller: "unwend.exe [/S] <install log>". Reads the log, asks, then
 // removes what it names with a window of progress; with /S it asks nothing, shows nothing and
-// tells by its exit code: 0 everything removed, 1 something left, 2 bad command line or log.
+// tells by its exit code: 0 everything removed, 1 something left, 2 bad command line or log,
+// 3010 removed, with files in use that go at the next restart. The product's programs still
+// running are asked to close first.
 #include <windows.h>
 
 #include <exception>
@@ -14,6 +16,7 @@
 #include "unwend/core/removal.h"
 #include "unwend/core/removal_texts.h"
 #include "unwend/log_file.h"
+#include "unwend/program_closing.h"
 #include "unwend/self_removal.h"
 #include "unwend/uninstall_form.h"
 #include "unwend/windows_system.h"
@@ -29,6 +32,12 @@ namespace {
 constexpr int kExitRemoved = 0;
 constexpr int kExitLeftovers = 1;
 constexpr int kExitBadStart = 2;
+constexpr int kExitRestartNeeded = 3010;
+
+int ExitCode(const TRemovalReport& report) {
+  if (!report.Complete()) return kExitLeftovers;
+  return report.RestartNeeded() ? kExitRestartNeeded : kExitRemoved;
+}
 
 class TUninstaller {
  public:
@@ -73,12 +82,13 @@ class TUninstaller {
   }
 
   int RunQuiet() {
+    for (const std::string& line : CloseProductPrograms(plan_)) ConsoleLine(line);
     const auto moved = MoveOutOfDestination(plan_);
     TRemovalReport report = RunRemoval(plan_, system_);
     AddSelfRemoval(moved, report);
     ScheduleSelfRemoval(plan_, system_, report);
     for (const std::string& line : ReportLines(report)) ConsoleLine(line);
-    return report.Complete() ? kExitRemoved : kExitLeftovers;
+    return ExitCode(report);
   }
 
   int RunWithWindow() {
@@ -88,6 +98,7 @@ class TUninstaller {
     if (win::MessageDlg(ConfirmationText(plan_, existing), win::TMsgDlgType::mtConfirmation, win::mbYes | win::mbNo) !=
         win::mrYes)
       return kExitLeftovers;
+    CloseProductPrograms(plan_);
     const auto moved = MoveOutOfDestination(plan_);
     auto& form = win::Application().CreateForm<TfrmUninstall>(plan_, system_, [this, moved](TRemovalReport& report) {
       AddSelfRemoval(moved, report);
@@ -95,7 +106,7 @@ class TUninstaller {
     });
     win::Application().Run();
     if (!form.Finished()) return kExitLeftovers;
-    return form.Report().Complete() ? kExitRemoved : kExitLeftovers;
+    return ExitCode(form.Report());
   }
 
   const TCommandLine& line_;
