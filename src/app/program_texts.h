@@ -7,7 +7,7 @@ namespace wendrix {
 inline constexpr char kProgramsInUseText[] =
     "The following programs are using files that need to be updated by Setup. It is recommended that you "
     "allow Setup to close them automatically; they are started again when Setup is done.";
-inline constexpr char kCloseProgramsCaption[] = "&Close them automatically";
+inline constexpr char kCloseProgramsCaption[] = "Close them &automatically";
 inline constexpr char kLeaveProgramsCaption[] = "&Do not close them";
 // A program in the list: its file's name and the folder it runs from.
 inline constexpr char kProgramInFolder[] = " (in ";

@@ -1,5 +1,5 @@
-/* The Wine tests' product that keeps running: one window; a line "start VERSION ARGS" in the
-   file named by --log when it starts and "close VERSION" when it gets WM_CLOSE. With
+/* The Wine tests' product that keeps running: one window; a line "start VERSION [ARG]..." (each
+   argument as the program received it, in brackets) in the file named by --log when it starts and "close VERSION" when it gets WM_CLOSE. With
    --ignore-close it stays open (a program that does not let itself be closed). VERSION is
    given when it is built (-DRUNNER_VERSION=...). */
 #include <windows.h>
@@ -55,7 +55,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR arguments, int
     if (!wcscmp(argv[i], L"--log") && i + 1 < count) logPath = argv[++i];
     else if (!wcscmp(argv[i], L"--ignore-close")) ignoreClose = TRUE;
   }
-  swprintf(line, sizeof line / sizeof line[0], L"start " RUNNER_VERSION L" %ls", arguments);
+  wcscpy(line, L"start " RUNNER_VERSION);
+  for (i = 1; argv && i < count && wcslen(line) + wcslen(argv[i]) + 4 < sizeof line / sizeof line[0]; ++i) {
+    wcscat(line, L" [");
+    wcscat(line, argv[i]);
+    wcscat(line, L"]");
+  }
   WriteLine(line);
   windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = instance;

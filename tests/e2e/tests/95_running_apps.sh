@@ -1,6 +1,6 @@
 # Running copies of the product during an upgrade. The product "Zorbit" is a small program of
 # our own (tests/e2e/apps/runner.c): one window, and a line in C:\zorbit-runs.txt when it
-# starts ("start VERSION ARGS") and when it gets WM_CLOSE ("close VERSION"). A quiet upgrade
+# starts ("start VERSION [ARG]...") and when it gets WM_CLOSE ("close VERSION"). A quiet upgrade
 # closes it, replaces its files and starts it again with its command line; with
 # /NOCLOSEAPPLICATIONS the file in use fails the upgrade and nothing changes; a copy that ignores
 # WM_CLOSE has its program file replaced at the next restart (restartreplace), exit 3010.
@@ -44,13 +44,18 @@ apps_setup() {
 
 apps_runs() { tr -d '\r' <"$(unix_of "$APPS_RUNS")" 2>/dev/null; }
 apps_runs_has() { apps_runs | grep -qxF -- "$1"; }
+apps_start_line() {  # version args...: the line the program writes when it starts so
+  local line="start $1" arg
+  for arg in "${@:2}"; do line+=" [$arg]"; done
+  echo "$line"
+}
 
 # apps_start ARGS...: the installed program started as the user would, waited for until it runs.
 apps_start() {
-  e2e_start_app "$E2E_RUN/apps-runner.out" "$(unix_of "$APPS_DEST\\zorbit.exe")" "$@"
+  e2e_start_app "$E2E_RUN/apps-runner.out" "$APPS_DEST\\zorbit.exe" "$@"
   local version
   version=$(grep -ao 'Zorbit [0-9]*' "$(unix_of "$APPS_DEST\\readme.txt")" | cut -d' ' -f2)
-  e2e_wait 30 apps_runs_has "start $version $*" || e2e_fail "zorbit.exe $version did not start: $(apps_runs)"
+  e2e_wait 30 apps_runs_has "$(apps_start_line "$version" "$@")" || e2e_fail "zorbit.exe $version did not start: $(apps_runs)"
   e2e_wait 30 inst_top_containing "Zorbit $version" || e2e_fail "zorbit.exe $version shows no window"
 }
 
@@ -77,7 +82,7 @@ test_running_app_closed_replaced_and_started_again() {
   apps_same_file "$APPS_DEST\\zorbit.exe" 2 || e2e_fail "zorbit.exe was not replaced"
   apps_runs_has "close 1" || e2e_fail "the program was not asked to close: $(apps_runs)"
   # Started again by the setup, the new version, with the arguments it had.
-  e2e_wait 30 apps_runs_has "start 2 ${args[*]}" || e2e_fail "the program was not started again as before: $(apps_runs)"
+  e2e_wait 30 apps_runs_has "$(apps_start_line 2 "${args[@]}")" || e2e_fail "the program was not started again as before: $(apps_runs)"
   [ "$(apps_runs | wc -l)" -eq 3 ] || e2e_fail "the runs are not start, close, start: $(apps_runs)"
   e2e_wait 30 inst_top_containing "Zorbit 2" || e2e_fail "the restarted program shows no window"
   local setupLog
@@ -128,3 +133,61 @@ test_running_app_that_stays_is_replaced_at_restart() {
   unw_wine reg delete "$APPS_SESSION" /v PendingFileRenameOperations /f >/dev/null 2>&1
 }
 E2E_TESTS+=(running_app_that_stays_is_replaced_at_restart)
+
+apps_later_chosen() {
+  setup_snapshot
+  [ "$(e2e_field "$(setup_control "$SETUP_WIZARD" "&Later (I will restart the computer myself)")" check)" = 1 ] &&
+    [ "$(e2e_field "$(setup_control "$SETUP_WIZARD" "&Restart now")" check)" = 0 ]
+}
+
+apps_wizard_shows() {  # text of a control: visible on the wizard
+  setup_snapshot
+  [ -n "$SETUP_WIZARD" ] && setup_control_visible "$SETUP_WIZARD" "$1"
+}
+
+# The wizard over a running copy that ignores WM_CLOSE: the page of running programs after the
+# destination page (photographed), "Close them automatically" chosen; the file in use replaced
+# at the restart, so the finish page offers "Restart now" and "Later" in place of its check box
+# (photographed); Later ends the setup without a restart.
+test_running_app_wizard_page_and_restart_choice() {
+  apps_clean_slate
+  apps_build 1
+  apps_build 2 'CloseApplicationsTimeout=2' 'Source: "zorbit.exe"; DestDir: "{app}"; Flags: restartreplace'
+  apps_setup 1
+  [ "$E2E_APP_STATUS" -eq 0 ] || e2e_fail "the first install ended with $E2E_APP_STATUS"
+  apps_start --log "$APPS_RUNS" --ignore-close
+
+  local SETUP_CAPTION="Zorbit 2 Setup"
+  setup_start "$E2E_RUN/Zorbit-2.exe" "$E2E_LOGS/apps-wizard.out"
+  setup_wait_page 10 welcome
+  e2e_key Return
+  setup_wait_page 10 destination
+  e2e_key alt+n
+  e2e_wait 15 apps_wizard_shows "Close them &automatically" ||
+    { setup_expect_no_error_box; e2e_fail "no page of running programs: $(setup_texts "$SETUP_WIZARD")"; }
+  apps_wizard_shows "&Do not close them" || e2e_fail "no choice to leave them"
+  [ "$(e2e_field "$(setup_control "$SETUP_WIZARD" "Close them &automatically")" check)" = 1 ] ||
+    e2e_fail "closing is not the default"
+  [ -z "$(apps_runs | grep '^close')" ] || e2e_fail "the program was closed before the page was left"
+  e2e_screenshot 95-programs-page >/dev/null
+  e2e_key alt+n
+  setup_expect_confirm "$BACKUP_QUESTION"
+  inst_answer alt+n
+  e2e_wait 60 apps_wizard_shows "&Restart now" || {
+    setup_snapshot
+    [ -n "$SETUP_CONFIRM" ] && inst_answer alt+n
+    e2e_wait 60 apps_wizard_shows "&Restart now"
+  } || { setup_expect_no_error_box; e2e_fail "no restart choice on the finish page: $(setup_texts "$SETUP_WIZARD")"; }
+  apps_runs_has "close 1" || e2e_fail "the program was not asked to close: $(apps_runs)"
+  apps_wizard_shows "&Later (I will restart the computer myself)" || e2e_fail "no Later"
+  apps_wizard_shows "Run Zorbit now" && e2e_fail "the finish page offers to run the old program"
+  e2e_screenshot 95-finish-restart >/dev/null
+  e2e_key alt+l
+  e2e_wait 5 apps_later_chosen || e2e_fail "Alt+L did not choose Later"
+  e2e_key Return
+  e2e_wait_app_exit 15 || e2e_fail "Finish did not end the setup"
+  apps_same_file "$APPS_DEST\\zorbit.exe.~new" 2 || e2e_fail "the new zorbit.exe is not beside the old one"
+  apps_stop_runners
+  unw_wine reg delete "$APPS_SESSION" /v PendingFileRenameOperations /f >/dev/null 2>&1
+}
+E2E_TESTS+=(running_app_wizard_page_and_restart_choice)
