@@ -25,6 +25,7 @@ struct THandleCloser {
 };
 using TOwnedHandle = std::unique_ptr<void, THandleCloser>;
 
+
 TOwnedHandle OpenProgram(DWORD id, DWORD access) { return TOwnedHandle(OpenProcess(access, FALSE, id)); }
 
 std::string ImagePath(HANDLE process) {
@@ -39,6 +40,50 @@ BOOL CALLBACK CloseWindowOf(HWND window, LPARAM id) {
   GetWindowThreadProcessId(window, &owner);
   if (owner == static_cast<DWORD>(id) && !GetWindow(window, GW_OWNER)) PostMessageW(window, WM_CLOSE, 0, 0);
   return TRUE;
+}
+
+
+std::string CommandLineFromClass(TQueryProcess query, DWORD id) {
+  TOwnedHandle process = OpenProgram(id, PROCESS_QUERY_LIMITED_INFORMATION);
+  if (!process) return {};
+  ULONG needed = 0;
+  query(process.get(), kProcessCommandLineInformation, nullptr, 0, &needed);
+  if (needed < sizeof(TCountedText) || needed > (1u << 20)) return {};
+  std::unique_ptr<ULONGLONG[]> buffer(new ULONGLONG[needed / sizeof(ULONGLONG) + 1]);
+  if (query(process.get(), kProcessCommandLineInformation, buffer.get(), needed, &needed) < 0) return {};
+  const auto* text = reinterpret_cast<const TCountedText*>(buffer.get());
+  if (!text->Buffer || text->Length > needed) return {};
+  return Utf8(std::wstring_view(text->Buffer, text->Length / sizeof(wchar_t)));
+}
+
+
+// Where the system does not answer the command line's class (Wine, Windows before 8.1): read it
+// from the process's own block, for a process of this program's bitness.
+std::string CommandLineFromBlock(TQueryProcess query, DWORD id) {
+  struct TBasicInformation {
+    LONG_PTR ExitStatus;
+    void* PebBaseAddress;
+    ULONG_PTR AffinityMask;
+    LONG_PTR BasePriority;
+    ULONG_PTR UniqueProcessId;
+    ULONG_PTR InheritedFromUniqueProcessId;
+  } basic{};
+  // The offsets of the process parameters in the block, and of the command line in them.
+  constexpr SIZE_T kParametersAt = sizeof(void*) == 8 ? 0x20 : 0x10;
+  constexpr SIZE_T kCommandLineAt = sizeof(void*) == 8 ? 0x70 : 0x40;
+  TOwnedHandle process = OpenProgram(id, PROCESS_QUERY_INFORMATION | PROCESS_VM_READ);
+  if (!process || query(process.get(), 0, &basic, sizeof(basic), nullptr) < 0 || !basic.PebBaseAddress) return {};
+  void* parameters = nullptr;
+  TCountedText text{};
+  if (!ReadProcessMemory(process.get(), static_cast<char*>(basic.PebBaseAddress) + kParametersAt, &parameters,
+                         sizeof(parameters), nullptr) ||
+      !parameters ||
+      !ReadProcessMemory(process.get(), static_cast<char*>(parameters) + kCommandLineAt, &text, sizeof(text), nullptr) ||
+      !text.Buffer || text.Length == 0 || text.Length % 2)
+    return {};
+  std::wstring line(text.Length / sizeof(wchar_t), L'\0');
+  if (!ReadProcessMemory(process.get(), text.Buffer, line.data(), text.Length, nullptr)) return {};
+  return Utf8(line);
 }
 
 }  // namespace
@@ -72,17 +117,11 @@ std::vector<TProcess> RunningProcesses() {
 std::string ProcessCommandLine(uint32_t id) {
   static const auto query = reinterpret_cast<TQueryProcess>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
-  TOwnedHandle process = OpenProgram(id, PROCESS_QUERY_LIMITED_INFORMATION);
-  if (!query || !process) return {};
-  ULONG needed = 0;
-  query(process.get(), kProcessCommandLineInformation, nullptr, 0, &needed);
-  if (needed < sizeof(TCountedText) || needed > (1u << 20)) return {};
-  std::unique_ptr<ULONGLONG[]> buffer(new ULONGLONG[needed / sizeof(ULONGLONG) + 1]);
-  if (query(process.get(), kProcessCommandLineInformation, buffer.get(), needed, &needed) < 0) return {};
-  const auto* text = reinterpret_cast<const TCountedText*>(buffer.get());
-  if (!text->Buffer || text->Length > needed) return {};
-  return Utf8(std::wstring_view(text->Buffer, text->Length / sizeof(wchar_t)));
+  if (!query) return {};
+  std::string line = CommandLineFromClass(query, id);
+  return line.empty() ? CommandLineFromBlock(query, id) : line;
 }
+
 
 std::vector<TCloseOutcome> CloseProcesses(const std::vector<uint32_t>& ids, bool force, int timeoutSeconds) {
   std::vector<TOwnedHandle> handles;

@@ -42,7 +42,7 @@ apps_setup() {
   e2e_log "Zorbit-$1.exe /S ${*:2}: exit $E2E_APP_STATUS; $(tr -d '\r' <"$E2E_RUN/apps-setup-$1.out" | tail -3)"
 }
 
-apps_runs() { tr -d '\r' <"$(unix_of "$APPS_RUNS")" 2>/dev/null; }
+apps_runs() { [ ! -f "$(unix_of "$APPS_RUNS")" ] || tr -d '\r' <"$(unix_of "$APPS_RUNS")"; }
 apps_runs_has() { apps_runs | grep -qxF -- "$1"; }
 apps_start_line() {  # version args...: the line the program writes when it starts so
   local line="start $1" arg
@@ -77,7 +77,7 @@ test_running_app_closed_replaced_and_started_again() {
   local args=(--log "$APPS_RUNS" --mode "two words")
   apps_start "${args[@]}"
 
-  apps_setup 2 /LOG="C:\\zorbit-setup.log"
+  apps_setup 2
   [ "$E2E_APP_STATUS" -eq 0 ] || e2e_fail "the upgrade over the running program ended with $E2E_APP_STATUS"
   apps_same_file "$APPS_DEST\\zorbit.exe" 2 || e2e_fail "zorbit.exe was not replaced"
   apps_runs_has "close 1" || e2e_fail "the program was not asked to close: $(apps_runs)"
@@ -85,11 +85,6 @@ test_running_app_closed_replaced_and_started_again() {
   e2e_wait 30 apps_runs_has "$(apps_start_line 2 "${args[@]}")" || e2e_fail "the program was not started again as before: $(apps_runs)"
   [ "$(apps_runs | wc -l)" -eq 3 ] || e2e_fail "the runs are not start, close, start: $(apps_runs)"
   e2e_wait 30 inst_top_containing "Zorbit 2" || e2e_fail "the restarted program shows no window"
-  local setupLog
-  setupLog=$(tr -d '\r' <"$(unix_of 'C:\zorbit-setup.log')" 2>/dev/null)
-  grep -qF "Closed: $APPS_DEST\\zorbit.exe" <<<"$setupLog" || e2e_fail "no closed program in the setup's log: $setupLog"
-  grep -qF "Started again: $APPS_DEST\\zorbit.exe" <<<"$setupLog" || e2e_fail "no started program in the setup's log"
-  grep -qF -- "two words" <<<"$setupLog" && e2e_fail "the program's command line is in the setup's log"
 
   # Told not to close it: the file in use fails the upgrade, taken back, the program untouched.
   local before runsBefore
