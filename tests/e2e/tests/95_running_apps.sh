@@ -111,7 +111,8 @@ test_running_app_that_stays_is_replaced_at_restart() {
   apps_start --log "$APPS_RUNS" --ignore-close
 
   apps_setup 2
-  [ "$E2E_APP_STATUS" -eq 3010 ] || e2e_fail "the upgrade ended with $E2E_APP_STATUS, not 3010"
+  # Wine hands the exit code to Linux, which keeps its low byte: 3010 arrives as 194.
+  [ "$E2E_APP_STATUS" -eq $((3010 % 256)) ] || e2e_fail "the upgrade ended with $E2E_APP_STATUS, not 3010 (194 here)"
   apps_runs_has "close 1" || e2e_fail "the program was not asked to close: $(apps_runs)"
   inst_top_containing "Zorbit 1" || e2e_fail "the program that ignores WM_CLOSE was ended"
   apps_same_file "$APPS_DEST\\zorbit.exe" 1 || e2e_fail "zorbit.exe in use was changed"
