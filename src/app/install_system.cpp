@@ -53,6 +53,12 @@ bool TWindowsInstallSystem::FileInUse(const std::string& path) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
+// The system's list of moves at the next start, which only an administrator may add to.
+bool TWindowsInstallSystem::ReplaceFileAtRestart(const std::string& from, const std::string& to) {
+  return MoveFileExW(win::Wide(from).c_str(), win::Wide(to).c_str(),
+                     MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
 bool TWindowsInstallSystem::FolderExists(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(win::Wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

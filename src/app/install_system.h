@@ -12,6 +12,7 @@ class TWindowsInstallSystem final : public TInstallSystem {
   bool MoveFileReplacing(const std::string& from, const std::string& to) override;
   void DeleteExistingFile(const std::string& path) override;
   bool FileInUse(const std::string& path) override;
+  bool ReplaceFileAtRestart(const std::string& from, const std::string& to) override;
   bool FolderExists(const std::string& path) override;
   bool CreateFolder(const std::string& path) override;
   bool RemoveEmptyFolder(const std::string& path) override;

@@ -11,6 +11,7 @@
 #include "app/copy_form.h"
 #include "app/core/setup_command_line.h"
 #include "app/main_form.h"
+#include "app/program_closer.h"
 #include "app/quiet_install.h"
 #include "app/scope_elevation.h"
 #include "app/setup_run.h"
@@ -49,6 +50,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   if (const auto raised = wendrix::RunRaisedWhenNeeded(commandLine)) return *raised;
   wendrix::CommandLineScope = commandLine.scope;
   if (const auto refused = wendrix::StartSetupRun(commandLine)) return wendrix::EndSetupRun(*refused);
+  wendrix::CommandLineClosing = commandLine.closeApplications;
+  wendrix::CommandLineRestartsPrograms = commandLine.restartApplications;
   // The shell link writer needs COM on this thread.
   const HRESULT com = CoInitialize(nullptr);
   if (commandLine.quiet) {

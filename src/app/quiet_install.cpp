@@ -16,6 +16,7 @@
 #include "app/destination_machine.h"
 #include "app/install_system.h"
 #include "app/main_form.h"
+#include "app/program_closer.h"
 #include "app/scope_elevation.h"
 #include "app/setup_resource.h"
 #include "win32/application.h"
@@ -113,14 +114,22 @@ int RunQuietly(const TSetupCommandLine& commandLine, TfrmCopy* copyDialog) {
     std::vector<bool> tasks = installation.DefaultTasks(check.folder);
     ApplyTaskSwitch(setup.Sections.Tasks, commandLine.tasks, tasks);
     installation.SetTaskChoice(tasks);
+    // Running copies are closed first and started again whatever the outcome: they ran before.
+    const std::vector<TRunningProgram> closed =
+        CloseRunningCopies(check.folder, PlanClosing(commandLine, setup.RestartApplications, std::nullopt),
+                           CloseTimeoutSeconds(setup.CloseApplicationsTimeout).value_or(kDefaultCloseTimeoutSeconds));
+    int exitCode = kQuietExitFailed;
     try {
-      // Cancelled in the /SILENT copy dialog.
-      return installation.Run(check.folder, commandLine.backup) == TInstallOutcome::Installed ? kQuietExitInstalled
-                                                                                              : kQuietExitBadCommandLine;
+      // Cancelled in the /SILENT copy dialog: 2.
+      exitCode = installation.Run(check.folder, commandLine.backup) == TInstallOutcome::Installed
+                     ? InstalledExitCode(installation.RestartNeeded())
+                     : kQuietExitBadCommandLine;
     } catch (const std::exception& error) {
       tell(error.what(), installation.RollbackNote());
-      return kQuietExitFailed;
     }
+    // Quiet, the machine is never restarted: 3010 tells the caller a restart finishes the job.
+    StartProgramsAgain(closed);
+    return exitCode;
   } catch (const std::exception& error) {
     SetupLog(std::string("Failed: ") + error.what());
     tell(error.what());

@@ -49,6 +49,12 @@ struct TSetupControl {
   std::string SetupIconFile;
   std::string UninstallDisplayIcon;
   std::string Copyright;
+  // Running copies of the product (running_programs.h): restarted after they were closed; the
+  // seconds they get to close ("" 10); "restart" lets a file still in use be replaced at the
+  // next restart ("" or "no": the installation fails instead).
+  bool RestartApplications = true;
+  std::string CloseApplicationsTimeout;
+  std::string ReplaceInUseFiles;
 };
 
 }  // namespace wendrix

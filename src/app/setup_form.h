@@ -12,6 +12,7 @@
 #include "app/core/wizard_flow.h"
 #include "app/destination_machine.h"
 #include "app/install_system.h"
+#include "app/program_closer.h"
 #include "gradient/vuzi_zadedara.h"
 #include "shell/browse_dlg.h"
 #include "win32/containers.h"
@@ -77,11 +78,26 @@ class TfrmSetup : public win::TForm, private TWizardWindow, private TDestination
   win::TCheckBox* chkRunProgram = nullptr;
   win::TLabel* Label1 = nullptr;
 
+  // Running programs that use the destination's files (setup_form_programs.cpp): the page made
+  // when they are found; the finish page's restart choice, shown when a restart is needed.
+  win::TPanel* pnlPrograms = nullptr;
+  win::TLabel* lblPrograms = nullptr;
+  win::TCheckBox* rbClosePrograms = nullptr;
+  win::TCheckBox* rbLeavePrograms = nullptr;
+  win::TLabel* lblRestart = nullptr;
+  win::TCheckBox* rbRestartNow = nullptr;
+  win::TCheckBox* rbRestartLater = nullptr;
+
   TWendBrowseDir Browser;
 
  private:
+  bool FindPrograms(const std::string& destination);
+  std::vector<TRunningProgram> CloseFoundPrograms();
+  void ShowRestartChoice();
+  void RestartIfChosen();
   void CreatePages();
   void CreateTasksPage();
+  void CreateProgramsPage();
   void btnNextClick();
   void btnCancelClick();
   void Button1Click();
@@ -113,6 +129,7 @@ class TfrmSetup : public win::TForm, private TWizardWindow, private TDestination
   TWindowsDestinationMachine destinationMachine_;
   // The copy, registry and shortcut steps; made with the wizard, run by Next on the destination.
   std::unique_ptr<TInstallation> installation_;
+  bool programsFound_ = false;  // the page of running programs was shown
 };
 
 // The wizard, once StartWizard has made it.

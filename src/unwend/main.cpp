@@ -1,8 +1,9 @@
 // Program entry of the uninstaller: "unwend.exe [/S] [/LOG[=FILE]] <install log>". Reads the log,
 // asks, then removes what it names with a window of progress; with /S it asks nothing, shows
 // nothing and tells by its exit code: 0 everything removed, 1 something left, 2 bad command line
-// or log. /LOG writes what it did into "Uninstall Log YYYY-MM-DD #NNN.txt" in the temporary
-// folder, or into the file named.
+// or log, 3010 removed, with files in use that go at the next restart. The product's programs
+// still running are asked to close first. /LOG writes what it did into "Uninstall Log
+// YYYY-MM-DD #NNN.txt" in the temporary folder, or into the file named.
 #include <windows.h>
 
 #include <exception>
@@ -18,6 +19,7 @@
 #include "unwend/core/removal.h"
 #include "unwend/core/removal_texts.h"
 #include "unwend/log_file.h"
+#include "unwend/program_closing.h"
 #include "unwend/self_removal.h"
 #include "unwend/uninstall_form.h"
 #include "unwend/windows_system.h"
@@ -35,6 +37,12 @@ namespace {
 constexpr int kExitRemoved = 0;
 constexpr int kExitLeftovers = 1;
 constexpr int kExitBadStart = 2;
+constexpr int kExitRestartNeeded = 3010;
+
+int ExitCode(const TRemovalReport& report) {
+  if (!report.Complete()) return kExitLeftovers;
+  return report.RestartNeeded() ? kExitRestartNeeded : kExitRemoved;
+}
 
 // The administrator's log (/LOG), open from the moment this process is the one that removes.
 std::unique_ptr<win::TRunLogFile> runLog;
@@ -113,13 +121,14 @@ class TUninstaller {
   }
 
   int RunQuiet() {
+    for (const std::string& line : CloseProductPrograms(plan_)) ConsoleLine(line);
     const auto moved = MoveOutOfDestination(plan_);
     TRemovalReport report = RunRemoval(plan_, system_);
     AddSelfRemoval(moved, report);
     ScheduleSelfRemoval(plan_, system_, report);
     RunLogLines(UninstallLogReportLines(report));
     for (const std::string& line : ReportLines(report)) ConsoleLine(line);
-    return report.Complete() ? kExitRemoved : kExitLeftovers;
+    return ExitCode(report);
   }
 
   int RunWithWindow() {
@@ -131,6 +140,7 @@ class TUninstaller {
       RunLog("Cancelled by the user");
       return kExitLeftovers;
     }
+    CloseProductPrograms(plan_);
     const auto moved = MoveOutOfDestination(plan_);
     auto& form = win::Application().CreateForm<TfrmUninstall>(plan_, system_, [this, moved](TRemovalReport& report) {
       AddSelfRemoval(moved, report);
@@ -139,7 +149,7 @@ class TUninstaller {
     win::Application().Run();
     RunLogLines(UninstallLogReportLines(form.Report()));
     if (!form.Finished()) return kExitLeftovers;
-    return form.Report().Complete() ? kExitRemoved : kExitLeftovers;
+    return ExitCode(form.Report());
   }
 
   const TCommandLine& line_;

@@ -103,6 +103,13 @@ std::string TWindowsSystem::RemoveFile(const std::string& path) {
   return confined_ ? confined_->RemoveFile(path) : std::string("no place of the installation is known");
 }
 
+// Only inside the installation's places, as any removal; the system's list of the restart's
+// deletions takes only an administrator's requests.
+bool TWindowsSystem::RemoveFileAtRestart(const std::string& path) {
+  return confined_ && confined_->Within(path) &&
+         MoveFileExW(win::Wide(path).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+}
+
 bool TWindowsSystem::FolderExists(const std::string& path) {
   const DWORD attributes = Attributes(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);

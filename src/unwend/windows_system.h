@@ -29,6 +29,7 @@ class TWindowsSystem : public TRemovalSystem {
 
   bool FileExists(const std::string& path) override;
   std::string RemoveFile(const std::string& path) override;
+  bool RemoveFileAtRestart(const std::string& path) override;
   bool FolderExists(const std::string& path) override;
   bool RemoveEmptyFolder(const std::string& path) override;
   std::string RemoveFolder(const std::string& path) override;

@@ -91,7 +91,10 @@ bool TEdit::Notify(WORD code) {
 
 TCheckBox::TCheckBox(TWinControl& parent, const TCheckBoxArgs& args)
     : TWinControl(&parent, args.base), onClick(args.onClick) {
-  CreateSystemControl(L"BUTTON", args.caption, WS_TABSTOP | BS_AUTOCHECKBOX, 0);
+  CreateSystemControl(L"BUTTON", args.caption,
+                      args.radio ? (args.firstOfGroup ? WS_GROUP | WS_TABSTOP : 0) | BS_AUTORADIOBUTTON
+                                 : WS_TABSTOP | BS_AUTOCHECKBOX,
+                      0);
   SetChecked(args.checked);
 }
 

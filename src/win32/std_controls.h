@@ -71,6 +71,9 @@ struct TCheckBoxArgs {
   std::string caption{};
   bool checked = false;
   std::function<void()> onClick{};  // after the user toggled it
+  // A radio button: the ones made one after another form a group, which firstOfGroup starts.
+  bool radio = false;
+  bool firstOfGroup = false;
 };
 
 class TCheckBox : public TWinControl {

@@ -124,6 +124,12 @@ class TFakeInstallSystem : public TInstallSystem {
     Call("FileInUse " + path);
     return inUse.count(path) != 0;
   }
+  bool ReplaceFileAtRestart(const std::string& from, const std::string& to) override {
+    Call("ReplaceFileAtRestart " + to);
+    if (refuseRestartReplace) return false;
+    atRestart.emplace_back(from, to);
+    return true;
+  }
   bool FolderExists(const std::string& path) override {
     Call("FolderExists " + path);
     if (Virtual(path)) return linkFolders.count(path) != 0;
@@ -359,6 +365,8 @@ class TFakeInstallSystem : public TInstallSystem {
   // sections need them.
   std::string shellRoot;
   std::set<std::string> inUse;
+  std::vector<std::pair<std::string, std::string>> atRestart;  // recorded moves: new file, target
+  bool refuseRestartReplace = false;  // as for one user without administrator rights
   std::optional<uint64_t> freeSpace;
   std::optional<std::string> payloadHash;
   // Set: the payload comes from here instead of the archive file (a payload in parts).

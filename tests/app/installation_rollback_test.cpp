@@ -16,6 +16,7 @@
 #include "app/core/install_log_lines.h"
 #include "app/core/installation.h"
 #include "app/core/payload_stream.h"
+#include "app/core/running_programs.h"
 #include "app/core/sha256.h"
 #include "compress/archive/archive_writer.h"
 #include "install_fakes.h"
@@ -401,6 +402,55 @@ TEST_F(InstallationRollbackTest, AFileInUseAsksRetryOrCancel) {
   EXPECT_EQ(installation.Run(dirName, false), TInstallOutcome::Installed);
   EXPECT_EQ(asked, 2);
   EXPECT_EQ(ReadAll(program), Product(2)[0].content);
+}
+
+// A program that stays running where the configuration allows replacement at the next restart
+// (ReplaceInUseFiles=restart): the new file is written beside it and its move recorded, last;
+// the old file stays; the log names the new file for the uninstaller; nobody is asked. Where
+// the system refuses the record (one user without administrator rights), everything is taken
+// back, nothing left for the restart.
+TEST_F(InstallationRollbackTest, AFileInUseIsReplacedAtTheNextRestartWhenAllowed) {
+  InstallOlderVersion();
+  const std::string before = State();
+  const std::string program = dirName + "\\Wendrix.exe";
+  const std::string beside = program + ".~new";
+  const std::string olderProgram = ReadAll(program);
+  system->inUse.insert(program);
+  setup.ReplaceInUseFiles = kReplaceInUseRestart;
+
+  system->refuseRestartReplace = true;
+  view = TFakeInstallView();
+  view.answers = {TConfirmAnswer::Yes};
+  TStringList archiveFiles;
+  {
+    TInstallation installation(setup, windowsDir, view, *system, archiveFiles);
+    EXPECT_THROW(installation.Run(dirName, false), EInOutError);
+    EXPECT_FALSE(installation.RestartNeeded());
+  }
+  EXPECT_EQ(Difference(before, State()), "");
+  EXPECT_TRUE(system->atRestart.empty());
+
+  system->refuseRestartReplace = false;
+  TInstallation installation(setup, windowsDir, view, *system, archiveFiles);
+  ASSERT_EQ(installation.Run(dirName, false), TInstallOutcome::Installed);
+  EXPECT_TRUE(installation.RestartNeeded());
+  EXPECT_TRUE(view.retryQuestions.empty());
+  ASSERT_EQ(system->atRestart.size(), 1u);
+  EXPECT_EQ(system->atRestart[0], std::make_pair(beside, program));
+  EXPECT_EQ(ReadAll(program), olderProgram);
+  EXPECT_EQ(ReadAll(beside), Product(2)[0].content);
+  const std::string log = ReadAll(dirName + "\\install.log");
+  EXPECT_NE(log.find(CopyLine(program) + "\r\n"), std::string::npos);
+  EXPECT_NE(log.find(CreateFileLine(beside) + "\r\n"), std::string::npos);
+  EXPECT_EQ(log.find(CopyLine(beside)), std::string::npos);
+
+  // The same program free on the next run: replaced now, no restart.
+  system->inUse.clear();
+  system->atRestart.clear();
+  TInstallation again(setup, windowsDir, view, *system, archiveFiles);
+  ASSERT_EQ(again.Run(dirName, false), TInstallOutcome::Installed);
+  EXPECT_FALSE(again.RestartNeeded());
+  EXPECT_TRUE(system->atRestart.empty());
 }
 
 // Data files the user had before the installation are not logged for the uninstaller; those

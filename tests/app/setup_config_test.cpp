@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/core/running_programs.h"
 #include "app/core/setup_config.h"
 #include "wendrix_setup.h"
 
@@ -156,6 +157,24 @@ TEST(SetupConfigTest, ScopeIsMachineOrUserInAnyCase) {
   EXPECT_NE(WriteSetupConfig(ReadSetupConfig("Scope=user")).find("Scope=user\r\n"), std::string::npos);
 }
 
+// The keys for running copies: defaults (restart them, 10 seconds, no replacement at restart),
+// the values kept through writing and reading back.
+TEST(SetupConfigTest, RunningCopiesKeys) {
+  const TSetupControl built = ReadSetupConfig("ProgramName=Zorbit");
+  EXPECT_TRUE(built.RestartApplications);
+  EXPECT_EQ(CloseTimeoutSeconds(built.CloseApplicationsTimeout), 10);
+  EXPECT_FALSE(MayReplaceAtRestart(built.ReplaceInUseFiles, nullptr));
+  const TSetupControl s = ReadSetupConfig(
+      "ProgramName=Zorbit\nRestartApplications=no\nCloseApplicationsTimeout=45\nReplaceInUseFiles=Restart");
+  const TSetupControl back = ReadSetupConfig(WriteSetupConfig(s));
+  for (const TSetupControl* c : {&s, &back}) {
+    EXPECT_FALSE(c->RestartApplications);
+    EXPECT_EQ(CloseTimeoutSeconds(c->CloseApplicationsTimeout), 45);
+    EXPECT_TRUE(MayReplaceAtRestart(c->ReplaceInUseFiles, nullptr));
+  }
+  EXPECT_FALSE(MayReplaceAtRestart(ReadSetupConfig("ReplaceInUseFiles=no").ReplaceInUseFiles, nullptr));
+}
+
 TEST(SetupConfigTest, EmptyListMeansNoDataFiles) {
   EXPECT_TRUE(ReadSetupConfig("DataFiles=").DataFiles.empty());
   EXPECT_EQ(ReadSetupConfig("DataFiles=one").DataFiles, (std::vector<std::string>{"one"}));
@@ -214,6 +233,12 @@ TEST(SetupConfigTest, FaultsAreNamedWithTheirLine) {
       {"UninstallLinkName=a/b", "line 1: UninstallLinkName cannot be 'a/b': a character"},
       {"ProgramName=Acme: Viewer", "line 1: ProgramName cannot be 'Acme: Viewer': a character no file name"},
       {"CaptionName=a\tb", "line 1: CaptionName cannot be 'a\tb': a control character"},
+      {"CloseApplicationsTimeout=0", "line 1: CloseApplicationsTimeout wants a whole number of seconds from 1 to 3600"},
+      {"CloseApplicationsTimeout=10s", "line 1: CloseApplicationsTimeout wants a whole number of seconds"},
+      {"CloseApplicationsTimeout=3601", "line 1: CloseApplicationsTimeout wants a whole number of seconds"},
+      {"CloseApplicationsTimeout=-5", "line 1: CloseApplicationsTimeout wants a whole number of seconds"},
+      {"ReplaceInUseFiles=reboot", "line 1: ReplaceInUseFiles wants no or restart, not 'reboot'"},
+      {"RestartApplications=later", "line 1: RestartApplications wants True or False"},
   };
   for (const auto& c : cases) {
     try {

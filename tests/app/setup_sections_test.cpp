@@ -87,7 +87,7 @@ constexpr const char kZorbit[] =
     "Name: Docs_2; Description: Manual\r\n"
     "[files]\r\n"
     "Source: \"defaults\\settings.json\"; DestDir: \"{userappdata}\\Zorbit\"; Flags: onlyifdoesntexist ignoreversion\r\n"
-    "Source: drivers/*.sys; DestDir: {sys}; Flags: UninsNeverUninstall recursesubdirs; Tasks: docs_2 or desktopicon\r\n"
+    "Source: drivers/*.sys; DestDir: {sys}; Flags: UninsNeverUninstall recursesubdirs RestartReplace; Tasks: docs_2 or desktopicon\r\n"
     "[Icons]\r\n"
     "Name: \"{group}\\Zorbit Manual\"; Filename: \"{app}\\manual.pdf\"; Parameters: \"/page 1\"; WorkingDir: {app}; "
     "IconFilename: \"{app}\\zorbit.exe\"; IconIndex: -2; Comment: \"The manual; read it\"; Tasks: Docs_2\r\n"
@@ -129,10 +129,10 @@ TEST(SetupSectionsTest, ReadsEverySection) {
   EXPECT_EQ(x.Files[0].Source, "defaults\\settings.json");
   EXPECT_EQ(x.Files[0].DestDir, "{userappdata}\\Zorbit");
   EXPECT_TRUE(x.Files[0].OnlyIfDoesntExist && x.Files[0].IgnoreVersion);
-  EXPECT_FALSE(x.Files[0].UninsNeverUninstall || x.Files[0].RecurseSubdirs);
+  EXPECT_FALSE(x.Files[0].UninsNeverUninstall || x.Files[0].RecurseSubdirs || x.Files[0].RestartReplace);
   EXPECT_TRUE(x.Files[0].Tasks.empty());
   EXPECT_EQ(x.Files[1].Source, "drivers\\*.sys");  // "/" read as "\"
-  EXPECT_TRUE(x.Files[1].UninsNeverUninstall && x.Files[1].RecurseSubdirs);
+  EXPECT_TRUE(x.Files[1].UninsNeverUninstall && x.Files[1].RecurseSubdirs && x.Files[1].RestartReplace);
   EXPECT_EQ(x.Files[1].Tasks, (TTaskCondition{"docs_2", "desktopicon"}));
 
   ASSERT_EQ(x.Icons.size(), 2u);

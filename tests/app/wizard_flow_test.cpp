@@ -52,7 +52,7 @@ class TFakeWizardWindow : public TWizardWindow {
   }
   void Terminate() override { events.push_back("terminate"); }
 
-  std::array<bool, 5> pageVisible{true, false, false, false, false};  // as StartWizard leaves them
+  std::array<bool, 6> pageVisible{true, false, false, false, false, false};  // as StartWizard leaves them
   bool nextEnabled = true;
   std::string nextCaption = kNextCaption;
   bool userFocused = false;
@@ -74,7 +74,7 @@ class WizardFlowTest : public ::testing::Test {
 
   // Exactly the given page is visible.
   void ExpectOnlyPage(TWizardPage page) {
-    for (int p = wpWelcome; p <= wpTasks; ++p) EXPECT_EQ(window.pageVisible[p], p == page) << "page " << p;
+    for (int p = wpWelcome; p <= wpPrograms; ++p) EXPECT_EQ(window.pageVisible[p], p == page) << "page " << p;
   }
 
   // Walks from the welcome page to the destination page without the account page.
@@ -181,6 +181,42 @@ TEST_F(WizardFlowTest, TasksPageFollowsTheDestinationPage) {
   EXPECT_EQ(currentPage, wpFinish);
   ExpectOnlyPage(wpFinish);
   EXPECT_EQ(flow->DestDir(), std::string(kDestination) + "\\");
+}
+
+// Programs that use the destination: their page comes after the destination (and tasks) page,
+// before anything is asked or installed; Next there goes on to the installation. Without
+// programs found the installation follows at once.
+TEST_F(WizardFlowTest, ProgramsPageComesBeforeTheInstallationWhenProgramsAreFound) {
+  for (const bool found : {true, false}) {
+    SCOPED_TRACE(found);
+    currentPage = wpWelcome;
+    window = TFakeWizardWindow();
+    dirs.Add(kDestination);
+    ReachDestination();
+    std::vector<std::string> askedFor;
+    int installs = 0;
+    flow->onFindPrograms = [&](const std::string& destination) {
+      askedFor.push_back(destination);
+      return found;
+    };
+    flow->onInstall = [&] { return ++installs, true; };
+    if (found) {
+      flow->Next();
+      EXPECT_EQ(askedFor, std::vector<std::string>{kDestination});
+      EXPECT_EQ(currentPage, wpPrograms);
+      ExpectOnlyPage(wpPrograms);
+      EXPECT_TRUE(window.wizardVisible);
+      EXPECT_TRUE(window.questions.empty());
+      EXPECT_EQ(installs, 0);
+    }
+    window.answers = {TConfirmAnswer::No};
+    flow->Next();
+    EXPECT_EQ(askedFor.size(), 1u);
+    EXPECT_EQ(installs, 1);
+    EXPECT_EQ(window.questions, std::vector<std::string>{kBackupQuestion});
+    EXPECT_EQ(currentPage, wpFinish);
+    ExpectOnlyPage(wpFinish);
+  }
 }
 
 // Leaving the destination page with every combination of existing destination and answers.
@@ -380,10 +416,10 @@ TEST_F(WizardFlowTest, FinishStartsTheCheckedProgramsThenEnds) {
   const std::string program = "start D:\\Apps\\Wendrix\\Wendrix.exe | ";
   const std::string notepad = "start C:\\windows\\notepad.exe | \"D:\\Apps\\Wendrix\\readme.txt\"";
   const std::vector<Case> cases = {
-      {false, false, {"terminate"}},
-      {true, false, {program, "terminate"}},
-      {false, true, {notepad, "terminate"}},
-      {true, true, {program, notepad, "terminate"}},
+      {false, false, {"finish hook", "terminate"}},
+      {true, false, {"finish hook", program, "terminate"}},
+      {false, true, {"finish hook", notepad, "terminate"}},
+      {true, true, {"finish hook", program, notepad, "terminate"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.runProgram) + std::to_string(c.readme));
@@ -397,6 +433,8 @@ TEST_F(WizardFlowTest, FinishStartsTheCheckedProgramsThenEnds) {
     ASSERT_EQ(currentPage, wpFinish);
 
     window.events.clear();
+    // The restart's choice is read first: the programs start, the setup ends after it.
+    flow->onFinish = [&] { window.events.push_back("finish hook"); };
     window.runProgram = c.runProgram;
     window.readme = c.readme;
     flow->Next();
@@ -407,8 +445,9 @@ TEST_F(WizardFlowTest, FinishStartsTheCheckedProgramsThenEnds) {
 TEST_F(WizardFlowTest, NextDoesNothingOnAnUnknownPage) {
   MakeFlow(true);
   const TFakeWizardWindow before = window;
-  // (The tasks page's number is no page for a product without tasks.)
-  for (int page : {-1, 4, 5, 1025}) {
+  // (The tasks page's number is no page for a product without tasks, nor the programs' page's
+  // before it was shown.)
+  for (int page : {-1, 4, 5, 6, 1025}) {
     currentPage = page;
     flow->Next();
     EXPECT_EQ(currentPage, page);

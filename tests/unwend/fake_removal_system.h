@@ -47,6 +47,12 @@ class TFakeSystem : public TRemovalSystem {
     files.erase(lower);
     return {};
   }
+  bool RemoveFileAtRestart(const std::string& path) override {
+    if (!restartTakesRequests) return false;
+    calls.push_back("delete at restart " + path);
+    return true;
+  }
+  bool restartTakesRequests = false;  // as for an administrator
   bool FolderExists(const std::string& path) override { return folders.count(AsciiLower(CanonicalPath(path))) != 0; }
   bool RemoveEmptyFolder(const std::string& path) override {
     calls.push_back("rmdir " + path);

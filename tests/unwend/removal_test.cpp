@@ -2,6 +2,7 @@
 // goes, what stays, which keys are touched, and that nothing outside the log is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -244,6 +245,26 @@ TEST(Removal, FileInUseIsReportedAndTheRestRemoved) {
   EXPECT_TRUE(system.FolderExists(kDest));
   ASSERT_EQ(report.kept.size(), 1u);
   EXPECT_EQ(report.kept[0].item, kDest);
+  EXPECT_FALSE(report.RestartNeeded());
+}
+
+// Where the system takes the request, the file in use goes at the next restart: the removal
+// is complete, and a restart is needed.
+TEST(Removal, FileInUseIsRemovedAtTheNextRestartWhereAllowed) {
+  TFakeSystem system = Installed();
+  system.locked[AsciiLower(kExe)] = "in use";
+  system.restartTakesRequests = true;
+  const TRemovalReport report = RunRemoval(Plan(), system);
+  EXPECT_TRUE(report.Complete());
+  EXPECT_TRUE(report.RestartNeeded());
+  EXPECT_EQ(report.atRestart, std::vector<std::string>{kExe});
+  EXPECT_NE(std::find(report.removed.begin(), report.removed.end(), std::string(kExe) + " (at the next restart)"),
+            report.removed.end());
+  EXPECT_NE(std::find(system.calls.begin(), system.calls.end(), "delete at restart " + std::string(kExe)),
+            system.calls.end());
+  // Only the file that could not go is left to the restart.
+  EXPECT_FALSE(system.FileExists("C:\\Program Files\\Wendrix\\README.TXT"));
+  EXPECT_EQ(report.atRestart.size(), 1u);
 }
 
 TEST(Removal, UserFileKeepsTheDestination) {

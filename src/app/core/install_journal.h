@@ -50,6 +50,10 @@ class TInstallJournal final : public TInstallSystem {
   bool MoveFileReplacing(const std::string& from, const std::string& to) override;
   void DeleteExistingFile(const std::string& path) override;
   bool FileInUse(const std::string& path) override { return machine_.FileInUse(path); }
+  // Not undone: the installation sets these last, when nothing else can fail it.
+  bool ReplaceFileAtRestart(const std::string& from, const std::string& to) override {
+    return machine_.ReplaceFileAtRestart(from, to);
+  }
   bool FolderExists(const std::string& path) override { return machine_.FolderExists(path); }
   bool CreateFolder(const std::string& path) override;
   bool RemoveEmptyFolder(const std::string& path) override;

@@ -7,6 +7,7 @@
 #include "app/core/install_log_lines.h"
 #include "app/core/previous_install.h"
 #include "app/core/setup_log.h"
+#include "app/core/running_programs.h"
 #include "compress/archive/archive.h"
 #include "compress/exceptions.h"
 #include "shell/core/link_folder.h"
@@ -50,6 +51,7 @@ TInstallOutcome TInstallation::Run(const std::string& dirName, bool backupFiles)
   destDir_ = dirName + "\\";
   stoppedInFile_ = false;
   rollbackLeft_.clear();
+  atRestart_.clear();
 
   CheckPayload();
   CheckFreeSpace(dirName);
@@ -70,12 +72,14 @@ TInstallOutcome TInstallation::Run(const std::string& dirName, bool backupFiles)
     NotifyChangesQuietly();
     throw;
   } catch (...) {
+    atRestart_.clear();
     rollbackLeft_ = journal_->Rollback();
     NotifyChangesQuietly();
     throw;
   }
   if (!installed) {
     SetupLog("Cancelled by the user");
+    atRestart_.clear();
     rollbackLeft_ = journal_->Rollback();
     NotifyChangesQuietly();
     view_.HideCopyDialog();
@@ -153,6 +157,9 @@ bool TInstallation::Install(const std::string& dirName) {
   CreateSectionIcons();
   if (view_.CancelRequested()) return false;
 
+  // The last step that the system may refuse, so that nothing is set for the restart of an
+  // installation that is then taken back.
+  SetReplacementsAtRestart();
   for (const std::string& line : DataFileLines(destDir_, dataFiles)) Log(line);
   // The user's own copy of the kept file stays the user's, whatever the older log said.
   const std::string keptLine = setup_.KeptFile.empty() ? std::string() : UpperCase(CopyLine(destDir_ + setup_.KeptFile));
@@ -203,8 +210,7 @@ void TInstallation::CompCheckFile(std::string& filepath, TCProcessMode /*mode*/)
       filepath.size() > target.size() ? FileEntryOf(filepath.substr(target.size())) : nullptr;
   if (UninstallerGoesToWindows(Scope(), setup_.UninstallerInWindows) && SameText(name, setup_.Uninstaller)) {
     // This uninstaller lives in the Windows directory, where its registrations point.
-    filepath = windowsDir_ + name;
-    PrepareTarget(filepath);
+    filepath = PrepareTarget(windowsDir_ + name);
   } else if (entry) {
     // The product's [Files] entry: its task chosen, into its folder, kept where it must be.
     const std::string placed = TaskChosen(entry->Tasks) ? SectionFileTarget(*entry, filepath.substr(target.size())) : "";
@@ -212,20 +218,21 @@ void TInstallation::CompCheckFile(std::string& filepath, TCProcessMode /*mode*/)
       filepath.clear();
       return;
     }
-    filepath = placed;
-    MakeFolders(filepath.substr(0, filepath.find_last_of('\\')), {destDir_.substr(0, destDir_.size() - 1)});
-    PrepareTarget(filepath);
-    if (!entry->UninsNeverUninstall) Log(CopyLine(filepath));
+    MakeFolders(placed.substr(0, placed.find_last_of('\\')), {destDir_.substr(0, destDir_.size() - 1)});
+    filepath = PrepareTarget(placed, entry);
+    if (!entry->UninsNeverUninstall) Log(CopyLine(placed));
   } else {
-    PrepareTarget(filepath);
-    Log(CopyLine(filepath));
+    const std::string placed = filepath;
+    filepath = PrepareTarget(placed);
+    Log(CopyLine(placed));
   }
   currentPath_ = filepath;
 }
 
 // The file's folders and the file itself recorded before the engine writes; a file held open
-// asks the user (Retry, Cancel) until it is free or the user gives up.
-void TInstallation::PrepareTarget(const std::string& path) {
+// is written beside it for the next restart where the configuration allows, else asks the user
+// (Retry, Cancel) until it is free or the user gives up. Returns the path to write.
+std::string TInstallation::PrepareTarget(const std::string& path, const TFileEntry* entry) {
   const std::string& target = Comp.TargetPath();
   const bool inDestination = path.size() > target.size() && SameText(path.substr(0, target.size()), target);
   const size_t slash = path.find_last_of("\\/");
@@ -233,9 +240,10 @@ void TInstallation::PrepareTarget(const std::string& path) {
   for (;;) {
     try {
       journal_->PrepareFile(path, inDestination ? path.substr(target.size()) : std::string());
-      return;
+      return path;
     } catch (const EFileInUse& error) {
       SetupLog("In use by another program: " + error.Path());
+      if (MayReplaceAtRestart(setup_.ReplaceInUseFiles, entry)) return WriteBesideForRestart(path);
       if (!view_.RetryFileInUse(error.what())) throw;
     }
   }

@@ -93,6 +93,9 @@ class TInstallSystem {
   virtual void DeleteExistingFile(const std::string& path) = 0;
   // True when the file cannot be replaced now: another program holds it open.
   virtual bool FileInUse(const std::string& path) = 0;
+  // Records that from is to be moved over to at the next restart; false when the system
+  // refuses (only an administrator may).
+  virtual bool ReplaceFileAtRestart(const std::string& from, const std::string& to) = 0;
   virtual bool FolderExists(const std::string& path) = 0;
   // Makes one folder whose parent exists; true when it was made.
   virtual bool CreateFolder(const std::string& path) = 0;
@@ -202,6 +205,9 @@ class TInstallation {
   // The room the product needs against the destination drive's free space; raises
   // ENotEnoughSpace with both figures.
   void CheckFreeSpace(const std::string& dirName);
+  // The last Run left files to be replaced at the next restart: the installation is finished
+  // only then.
+  bool RestartNeeded() const { return !atRestart_.empty(); }
   // What the last rollback could not put back; empty when the machine is as it was.
   const std::vector<std::string>& RollbackLeft() const { return rollbackLeft_; }
   // The sentence for the user after a failure or cancel: nothing changed, or what is left.
@@ -242,7 +248,10 @@ class TInstallation {
   TShortcutFolders ShortcutFolders();
   void DropKeptFiles();
   void ExpandFiles();
-  void PrepareTarget(const std::string& path);
+  std::string PrepareTarget(const std::string& path, const TFileEntry* entry = nullptr);
+  // A file in use that may be replaced at the next restart (installation_restart.cpp).
+  std::string WriteBesideForRestart(const std::string& path);
+  void SetReplacementsAtRestart();
   std::vector<std::string> DataFilesToLog();
   void KeepPreviousFtpCommand(const std::string& uninstallKey);
   void WriteExistingClassesKey(const std::string& key, const std::string& value);
@@ -288,6 +297,8 @@ class TInstallation {
   std::string programsFolder_;     // the shell's Programs folder, where the log covers shortcuts
   bool associationsChanged_ = false;
   bool environmentChanged_ = false;
+  // Files written beside one in use, each with the file it replaces at the next restart.
+  std::vector<std::pair<std::string, std::string>> atRestart_;
 };
 
 }  // namespace wendrix

@@ -6,6 +6,7 @@
 #include <vector>
 #include "app/core/config/sections_reader.h"
 #include "app/core/install_scope.h"
+#include "app/core/running_programs.h"
 #include "win32/core/text_encoding.h"
 
 namespace wendrix {
@@ -20,6 +21,8 @@ enum class TValueKind {
   FileList,      // relative paths separated by commas
   ProgramsMenu,  // a folder below the Programs menu, the one shell folder the uninstaller removes links from
   Scope,         // machine or user, kept in lower case
+  Seconds,       // a whole number of seconds (CloseTimeoutSeconds)
+  InUseChoice,   // no or restart, kept in lower case
 };
 
 // Member pointers rather than accessor functions: the table stays plain data.
@@ -29,6 +32,9 @@ struct TKey {
   std::string TSetupControl::*text = nullptr;
   bool TSetupControl::*flag = nullptr;
   std::vector<std::string> TSetupControl::*list = nullptr;
+  // Written only when it differs from the built-in value, so that the configuration of a
+  // setup that leaves a newer key alone stays as it was, byte for byte.
+  bool writtenWhenChanged = false;
 };
 
 #define TEXT_KEY(field, kind) TKey{#field, TValueKind::kind, &TSetupControl::field, nullptr, nullptr}
@@ -63,6 +69,9 @@ const std::vector<TKey>& Keys() {
       TEXT_KEY(SetupIconFile, Text),
       TEXT_KEY(UninstallDisplayIcon, Text),
       TEXT_KEY(Copyright, Text),
+      TKey{"RestartApplications", TValueKind::Boolean, nullptr, &TSetupControl::RestartApplications, nullptr, true},
+      TEXT_KEY(CloseApplicationsTimeout, Seconds),
+      TEXT_KEY(ReplaceInUseFiles, InUseChoice),
   };
   return keys;
 }
@@ -242,6 +251,15 @@ class TConfigReader {
         for (const char* scope : {kScopeMachine, kScopeUser})
           if (SameText(value, scope)) return void(setup_.*key.text = scope);
         Fail(number, std::string(key.name) + " wants machine or user, not '" + std::string(value) + "'");
+      case TValueKind::Seconds:
+        if (!CloseTimeoutSeconds(std::string(value)))
+          Fail(number, std::string(key.name) + " wants a whole number of seconds from 1 to " +
+                           std::to_string(kMaxCloseTimeoutSeconds) + ", not '" + std::string(value) + "'");
+        break;
+      case TValueKind::InUseChoice:
+        for (const char* choice : {kReplaceInUseNo, kReplaceInUseRestart})
+          if (SameText(value, choice)) return void(setup_.*key.text = choice);
+        Fail(number, std::string(key.name) + " wants no or restart, not '" + std::string(value) + "'");
     }
     if (!fault.empty()) Fail(number, what + fault);
     setup_.*key.text = std::string(value);
@@ -287,6 +305,7 @@ std::string WriteSetupConfig(const TSetupControl& setup) {
   for (const TKey& key : Keys()) {
     std::string value;
     if (key.kind == TValueKind::Boolean) {
+      if (key.writtenWhenChanged && setup.*key.flag == TSetupControl().*key.flag) continue;
       value = setup.*key.flag ? "True" : "False";
     } else if (key.kind == TValueKind::FileList) {
       for (const std::string& item : setup.*key.list) value += (value.empty() ? "" : ", ") + item;

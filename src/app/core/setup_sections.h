@@ -38,6 +38,7 @@ struct TFileEntry {
   bool OnlyIfDoesntExist = false;
   bool UninsNeverUninstall = false;
   bool IgnoreVersion = false;
+  bool RestartReplace = false;  // in use after closing: replaced at the next restart
   bool RecurseSubdirs = false;  // the vendor's entry only: resolved away by the builder
   TTaskCondition Tasks;
 };

@@ -24,6 +24,9 @@ void TWizardFlow::Next() {
       if (settings_.Tasks) LeaveTasks();  // without tasks it is no page of ours
       break;
     case wpFinish: Finish(); break;
+    case wpPrograms:
+      if (programsShown_) Install(wpPrograms);  // else no page of ours
+      break;
     default: break;  // no page of ours: Next does nothing
   }
 }
@@ -78,10 +81,21 @@ void TWizardFlow::LeaveDestination() {
     currentPage_ = wpTasks;
     return;
   }
-  Install(wpDestination);
+  BeforeInstall(wpDestination);
 }
 
-void TWizardFlow::LeaveTasks() { Install(wpTasks); }
+void TWizardFlow::LeaveTasks() { BeforeInstall(wpTasks); }
+
+void TWizardFlow::BeforeInstall(TWizardPage from) {
+  if (onFindPrograms && onFindPrograms(destination_)) {
+    window_.SetPageVisible(from, false);
+    window_.SetPageVisible(wpPrograms, true);
+    currentPage_ = wpPrograms;
+    programsShown_ = true;
+    return;
+  }
+  Install(from);
+}
 
 void TWizardFlow::Install(TWizardPage from) {
   // Hidden from here until the finish page, so Next cannot be pressed again meanwhile.
@@ -100,6 +114,7 @@ void TWizardFlow::Install(TWizardPage from) {
 // program by its full path and quote the file: a command line searched for its program would
 // run whatever "C:\Program.exe" or a planted notepad.exe happens to be found first.
 void TWizardFlow::Finish() {
+  if (onFinish) onFinish();
   if (window_.RunProgramChecked()) window_.StartProgram(destDir_ + settings_.ExeName, "");
   if (!settings_.ReadmeFile.empty() && window_.ReadmeChecked())
     window_.StartProgram(settings_.WindowsDir + kNotepadFile, "\"" + destDir_ + settings_.ReadmeFile + "\"");

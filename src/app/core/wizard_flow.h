@@ -13,7 +13,8 @@ namespace wendrix {
 // The values that CurrentPage takes while each page is shown.
 // The tasks page, shown after the destination page when the product has tasks, came later and
 // takes the next number.
-enum TWizardPage : int { wpWelcome = 0, wpAccount = 1, wpDestination = 2, wpFinish = 3, wpTasks = 4 };
+// The page of running programs comes before the installation, only when programs were found.
+enum TWizardPage : int { wpWelcome = 0, wpAccount = 1, wpDestination = 2, wpFinish = 3, wpTasks = 4, wpPrograms = 5 };
 
 // Answer of a confirmation box. Closing the box by its close box answers neither Yes nor No.
 enum class TConfirmAnswer { Yes, No, Neither };
@@ -77,6 +78,14 @@ class TWizardFlow {
   // its check boxes take their defaults there.
   std::function<void(const std::string& destination)> onShowTasks;
 
+  // Before the installation (the destination and the tasks chosen): true when programs use
+  // files in the destination, and the page of running programs, filled in by the form, is
+  // shown before the installation goes on. Not set: no such page.
+  std::function<bool(const std::string& destination)> onFindPrograms;
+
+  // Finish pressed, before the finish page's programs start and the setup ends.
+  std::function<void()> onFinish;
+
   // Next pressed: one page step on the current page (see the .cpp for the order of things).
   // Throws EInOutError when the user agrees to create an empty destination; the page stays.
   void Next();
@@ -97,6 +106,7 @@ class TWizardFlow {
   void LeaveAccount();
   void LeaveDestination();
   void LeaveTasks();
+  void BeforeInstall(TWizardPage from);
   void Install(TWizardPage from);
   void Finish();
 
@@ -107,6 +117,7 @@ class TWizardFlow {
   std::string destDir_;
   std::string destination_;  // as the destination page left it, for the tasks page
   bool backupFiles_ = false;
+  bool programsShown_ = false;  // the page of running programs is up
 };
 
 }  // namespace wendrix

@@ -67,6 +67,8 @@ class TConfinedFiles {
   std::string RemoveFile(const std::string& path);
   // Empty when removed or already gone, else why not (kFolderNotEmpty among others).
   std::string RemoveFolder(const std::string& path);
+  // True when the path lies in one of the places of the installation.
+  bool Within(const std::string& path) const { return !PlaceOf(path, places_).empty(); }
 
  private:
   TNoFollowFiles& files_;

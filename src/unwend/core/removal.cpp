@@ -157,8 +157,14 @@ class TRemoval {
     if (counted) Step(path);
     if (!system_.FileExists(path)) return;
     std::string error = system_.RemoveFile(path);
-    if (error.empty()) report_.removed.push_back(path);
-    else report_.leftovers.push_back({path, std::move(error)});
+    if (error.empty()) {
+      report_.removed.push_back(path);
+    } else if (system_.RemoveFileAtRestart(path)) {
+      report_.removed.push_back(path + kAtRestartMark);
+      report_.atRestart.push_back(path);
+    } else {
+      report_.leftovers.push_back({path, std::move(error)});
+    }
   }
 
   void RemoveFolder(const std::string& path) {

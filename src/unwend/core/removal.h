@@ -15,6 +15,8 @@
 namespace wendrix::unwend {
 
 inline constexpr char kBackupFolderName[] = "Backup";
+// After a file removed only at the next restart, in the report.
+inline constexpr char kAtRestartMark[] = " (at the next restart)";
 
 struct TRemovalPlan {
   std::string appName;
@@ -67,6 +69,9 @@ class TRemovalSystem {
   virtual bool FileExists(const std::string& path) = 0;  // a file, not a folder
   // Empty when deleted, else why not (the system's reason, or a link that was not followed).
   virtual std::string RemoveFile(const std::string& path) = 0;
+  // A file that could not be removed now (in use): deleted at the next restart instead when the
+  // system takes the request (only from an administrator). True when it will be.
+  virtual bool RemoveFileAtRestart(const std::string& /*path*/) { return false; }
   virtual bool FolderExists(const std::string& path) = 0;
   // Removes the folder only when it is empty; false otherwise.
   virtual bool RemoveEmptyFolder(const std::string& path) = 0;
@@ -112,7 +117,10 @@ struct TRemovalReport {
   // What was kept on purpose: folders that are not empty, registry entries that no longer
   // belong to this installation.
   std::vector<TRemovalItem> kept;
+  // Files in use that go at the next restart (also among `removed`, so marked).
+  std::vector<std::string> atRestart;
   bool Complete() const { return leftovers.empty(); }
+  bool RestartNeeded() const { return !atRestart.empty(); }
 };
 
 // Called before each step with what it is about and the steps done so far out of all.

@@ -283,6 +283,7 @@ class TSectionsReader {
     e.Flags({{"onlyifdoesntexist", &file.OnlyIfDoesntExist},
              {"uninsneveruninstall", &file.UninsNeverUninstall},
              {"ignoreversion", &file.IgnoreVersion},
+             {"restartreplace", &file.RestartReplace},
              {"recursesubdirs", &file.RecurseSubdirs}});
     if (AmongNames(place, kWindowsPlaces) && !file.UninsNeverUninstall)
       e.Fail({"DestDir \"", file.DestDir, "\" is in Windows' own folders, from which the uninstaller removes nothing: "
@@ -559,6 +560,7 @@ std::string WriteSetupSections(const TSetupSections& s) {
     FlagsParameter(line, {{"onlyifdoesntexist", f.OnlyIfDoesntExist},
                           {"uninsneveruninstall", f.UninsNeverUninstall},
                           {"ignoreversion", f.IgnoreVersion},
+                          {"restartreplace", f.RestartReplace},
                           {"recursesubdirs", f.RecurseSubdirs}});
     TasksParameter(line, f.Tasks);
   });
