@@ -15,6 +15,7 @@
 #include "app/main_form.h"
 #include "app/scope_elevation.h"
 #include "app/setup_resource.h"
+#include "win32/run_program.h"
 #include "win32/wide_text.h"
 
 namespace wendrix {
@@ -40,6 +41,15 @@ std::string TheWindowsDir() {
   wchar_t windowsDir[MAX_PATH] = {};
   const UINT length = GetWindowsDirectoryW(windowsDir, MAX_PATH);
   return win::Utf8(std::wstring_view(windowsDir, length < MAX_PATH ? length : 0)) + "\\";
+}
+
+// /POSTINSTALL: the finish page's programs that would be checked. The product is installed
+// whatever they do; a failure is told.
+void RunCheckedPostInstall(const TSetupControl& setup, TInstallation& installation) {
+  std::vector<size_t> chosen;
+  for (size_t index : installation.PostInstallPrograms())
+    if (!setup.Sections.Run[index].Unchecked) chosen.push_back(index);
+  for (const std::string& failure : installation.RunPostInstall(chosen)) ConsoleLine(failure);
 }
 
 }  // namespace
@@ -77,9 +87,13 @@ int RunQuietInstall(const TSetupCommandLine& commandLine) {
     std::vector<bool> tasks = installation.DefaultTasks(check.folder);
     ApplyTaskSwitch(setup.Sections.Tasks, commandLine.tasks, tasks);
     installation.SetTaskChoice(tasks);
+    win::TWindowsProgramRunner runner;
+    installation.SetProgramRunner(&runner);
+    installation.SetSilent(true);
     try {
-      return installation.Run(check.folder, commandLine.backup) == TInstallOutcome::Installed ? kQuietExitInstalled
-                                                                                              : kQuietExitFailed;
+      if (installation.Run(check.folder, commandLine.backup) != TInstallOutcome::Installed) return kQuietExitFailed;
+      if (commandLine.runPostInstall) RunCheckedPostInstall(setup, installation);
+      return installation.RestartNeeded() ? kExitRestartNeeded : kQuietExitInstalled;
     } catch (const std::exception& error) {
       ConsoleLine(error.what());
       ConsoleLine(installation.RollbackNote());

@@ -13,6 +13,7 @@
 #include "unwend/core/log_places.h"
 #include "unwend/core/removal.h"
 #include "unwend/core/removal_texts.h"
+#include "unwend/core/uninstall_programs.h"
 #include "unwend/log_file.h"
 #include "unwend/self_removal.h"
 #include "unwend/uninstall_form.h"
@@ -22,6 +23,7 @@
 #include "win32/elevation.h"
 #include "win32/message_dlg.h"
 #include "win32/registry.h"
+#include "win32/run_program.h"
 
 namespace wendrix::unwend {
 namespace {
@@ -46,7 +48,8 @@ class TUninstaller {
     std::string text;
     std::string error;
     if (!ReadLogFile(line_.logPath, text, error)) return Refuse(UnreadableLogText(line_.logPath, error));
-    const TInstallLog log = ReadConfinedLog(text, places);
+    log_ = ReadConfinedLog(text, places);
+    const TInstallLog& log = log_;
     if (!log.Usable()) return Refuse(UnusableLogText(line_.logPath, DescribeProblems(log)));
     plan_ = PlanRemoval(log, line_.logPath, places.folders.programs,
                         log.perUser ? std::string() : places.folders.commonPrograms);
@@ -72,7 +75,21 @@ class TUninstaller {
     return kExitLeftovers;
   }
 
+  // The log's [UninstallRun] programs, before anything is removed; false (told) when one failed.
+  bool RunPrograms() {
+    if (log_.runs.empty()) return true;
+    win::TWindowsProgramRunner runner;
+    const TUninstallRunOutcome outcome = RunUninstallPrograms(log_.runs, runner);
+    if (line_.quiet)
+      for (const std::string& line : outcome.lines) ConsoleLine(line);
+    if (outcome.failure.empty()) return true;
+    if (line_.quiet) ConsoleLine(outcome.failure);
+    else win::MessageDlg(outcome.failure, win::TMsgDlgType::mtError, win::mbOK);
+    return false;
+  }
+
   int RunQuiet() {
+    if (!RunPrograms()) return kExitLeftovers;
     const auto moved = MoveOutOfDestination(plan_);
     TRemovalReport report = RunRemoval(plan_, system_);
     AddSelfRemoval(moved, report);
@@ -88,6 +105,7 @@ class TUninstaller {
     if (win::MessageDlg(ConfirmationText(plan_, existing), win::TMsgDlgType::mtConfirmation, win::mbYes | win::mbNo) !=
         win::mrYes)
       return kExitLeftovers;
+    if (!RunPrograms()) return kExitLeftovers;
     const auto moved = MoveOutOfDestination(plan_);
     auto& form = win::Application().CreateForm<TfrmUninstall>(plan_, system_, [this, moved](TRemovalReport& report) {
       AddSelfRemoval(moved, report);
@@ -100,6 +118,7 @@ class TUninstaller {
 
   const TCommandLine& line_;
   TWindowsSystem system_;
+  TInstallLog log_;
   TRemovalPlan plan_;
 };
 

@@ -49,6 +49,7 @@ TInstallOutcome TInstallation::Run(const std::string& dirName, bool backupFiles)
   destDir_ = dirName + "\\";
   stoppedInFile_ = false;
   rollbackLeft_.clear();
+  restartNeeded_ = false;
 
   CheckPayload();
   CheckFreeSpace(dirName);
@@ -142,6 +143,11 @@ bool TInstallation::Install(const std::string& dirName) {
   CreateShortcuts(destDir_);
   if (view_.CancelRequested()) return false;
   CreateSectionIcons();
+  if (view_.CancelRequested()) return false;
+  LogUninstallPrograms();
+  // Last: a program such as a runtime's installer finds the files and settings in place, and
+  // its failure still takes everything back.
+  RunPrograms();
   if (view_.CancelRequested()) return false;
 
   for (const std::string& line : DataFileLines(destDir_, dataFiles)) Log(line);

@@ -103,6 +103,7 @@ void TWizardFlow::Finish() {
   if (window_.RunProgramChecked()) window_.StartProgram(destDir_ + settings_.ExeName, "");
   if (!settings_.ReadmeFile.empty() && window_.ReadmeChecked())
     window_.StartProgram(settings_.WindowsDir + kNotepadFile, "\"" + destDir_ + settings_.ReadmeFile + "\"");
+  if (onFinish) onFinish();
   window_.Terminate();
 }
 

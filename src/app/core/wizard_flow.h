@@ -77,6 +77,10 @@ class TWizardFlow {
   // its check boxes take their defaults there.
   std::function<void(const std::string& destination)> onShowTasks;
 
+  // Finish pressed, after the README and the program were started: the finish page's other
+  // choices (the postinstall programs).
+  std::function<void()> onFinish;
+
   // Next pressed: one page step on the current page (see the .cpp for the order of things).
   // Throws EInOutError when the user agrees to create an empty destination; the page stays.
   void Next();
