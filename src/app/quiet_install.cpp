@@ -20,6 +20,7 @@
 #include "app/scope_elevation.h"
 #include "app/setup_resource.h"
 #include "win32/application.h"
+#include "win32/run_program.h"
 #include "win32/wide_text.h"
 
 namespace wendrix {
@@ -65,6 +66,15 @@ std::string TheWindowsDir() {
   wchar_t windowsDir[MAX_PATH] = {};
   const UINT length = GetWindowsDirectoryW(windowsDir, MAX_PATH);
   return win::Utf8(std::wstring_view(windowsDir, length < MAX_PATH ? length : 0)) + "\\";
+}
+
+// /POSTINSTALL: the finish page's programs that would be checked. The product is installed
+// whatever they do; a failure is told.
+void RunCheckedPostInstall(const TSetupControl& setup, TInstallation& installation) {
+  std::vector<size_t> chosen;
+  for (size_t index : installation.PostInstallPrograms())
+    if (!setup.Sections.Run[index].Unchecked) chosen.push_back(index);
+  for (const std::string& failure : installation.RunPostInstall(chosen)) ConsoleLine(failure);
 }
 
 int RunQuietly(const TSetupCommandLine& commandLine, TfrmCopy* copyDialog) {
@@ -118,12 +128,18 @@ int RunQuietly(const TSetupCommandLine& commandLine, TfrmCopy* copyDialog) {
     const std::vector<TRunningProgram> closed =
         CloseRunningCopies(check.folder, PlanClosing(commandLine, setup.RestartApplications, std::nullopt),
                            CloseTimeoutSeconds(setup.CloseApplicationsTimeout).value_or(kDefaultCloseTimeoutSeconds));
+    win::TWindowsProgramRunner runner;
+    installation.SetProgramRunner(&runner);
+    installation.SetSilent(true);
     int exitCode = kQuietExitFailed;
     try {
       // Cancelled in the /SILENT copy dialog: 2.
-      exitCode = installation.Run(check.folder, commandLine.backup) == TInstallOutcome::Installed
-                     ? InstalledExitCode(installation.RestartNeeded())
-                     : kQuietExitBadCommandLine;
+      if (installation.Run(check.folder, commandLine.backup) == TInstallOutcome::Installed) {
+        if (commandLine.runPostInstall) RunCheckedPostInstall(setup, installation);
+        exitCode = InstalledExitCode(installation.RestartNeeded());
+      } else {
+        exitCode = kQuietExitBadCommandLine;
+      }
     } catch (const std::exception& error) {
       tell(error.what(), installation.RollbackNote());
     }

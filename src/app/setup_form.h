@@ -15,6 +15,7 @@
 #include "app/program_closer.h"
 #include "gradient/vuzi_zadedara.h"
 #include "shell/browse_dlg.h"
+#include "win32/run_program.h"
 #include "win32/containers.h"
 #include "win32/form.h"
 #include "win32/graphic_controls.h"
@@ -76,6 +77,8 @@ class TfrmSetup : public win::TForm, private TWizardWindow, private TDestination
   win::TLabel* lblFinish = nullptr;
   win::TCheckBox* chkReadme = nullptr;
   win::TCheckBox* chkRunProgram = nullptr;
+  // One per postinstall entry of [Run], in its order; those not due after the installation hidden.
+  std::vector<win::TCheckBox*> chkPostInstall;
   win::TLabel* Label1 = nullptr;
 
   // Running programs that use the destination's files (setup_form_programs.cpp): the page made
@@ -98,6 +101,18 @@ class TfrmSetup : public win::TForm, private TWizardWindow, private TDestination
   void CreatePages();
   void CreateTasksPage();
   void CreateProgramsPage();
+  // The finish page's check boxes (setup_form_finish.cpp): the tops of the README's and the
+  // program's, then of the postinstall programs'.
+  struct TFinishBoxPlaces {
+    int readme = 160;
+    int runProgram = 192;
+    int first = 0;  // the first postinstall box
+    int step = 0;
+  };
+  TFinishBoxPlaces FinishBoxPlaces() const;
+  void CreatePostInstallBoxes(const TFinishBoxPlaces& places);
+  void ShowPostInstallBoxes();
+  void RunPostInstallPrograms();
   void btnNextClick();
   void btnCancelClick();
   void Button1Click();
@@ -126,6 +141,8 @@ class TfrmSetup : public win::TForm, private TWizardWindow, private TDestination
   TfrmMain& mainForm_;
   TWizardFlow flow_;
   TWindowsInstallSystem installSystem_;
+  win::TWindowsProgramRunner programRunner_;
+  std::vector<size_t> postInstallDue_;  // indexes into [Run], as PostInstallPrograms gave them
   TWindowsDestinationMachine destinationMachine_;
   // The copy, registry and shortcut steps; made with the wizard, run by Next on the destination.
   std::unique_ptr<TInstallation> installation_;

@@ -46,6 +46,10 @@ void TfrmSetup::ShowRestartChoice() {
   chkRunProgram->SetChecked(false);
   chkRunProgram->Hide();
   chkReadme->Hide();
+  for (win::TCheckBox* box : chkPostInstall) {
+    box->SetChecked(false);
+    box->Hide();
+  }
   lblRestart->Show();
   // /NORESTART: the page says a restart is needed and leaves it to the user.
   if (!RestartAllowed()) return;

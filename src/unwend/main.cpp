@@ -18,6 +18,7 @@
 #include "unwend/core/removal_log_lines.h"
 #include "unwend/core/removal.h"
 #include "unwend/core/removal_texts.h"
+#include "unwend/core/uninstall_programs.h"
 #include "unwend/log_file.h"
 #include "unwend/program_closing.h"
 #include "unwend/self_removal.h"
@@ -30,6 +31,7 @@
 #include "win32/registry.h"
 #include "win32/run_log_file.h"
 #include "win32/wide_text.h"
+#include "win32/run_program.h"
 
 namespace wendrix::unwend {
 namespace {
@@ -87,7 +89,8 @@ class TUninstaller {
     std::string text;
     std::string error;
     if (!ReadLogFile(line_.logPath, text, error)) return Refuse(UnreadableLogText(line_.logPath, error));
-    const TInstallLog log = ReadConfinedLog(text, places);
+    log_ = ReadConfinedLog(text, places);
+    const TInstallLog& log = log_;
     if (!log.Usable()) return Refuse(UnusableLogText(line_.logPath, DescribeProblems(log)));
     plan_ = PlanRemoval(log, line_.logPath, places.folders.programs,
                         log.perUser ? std::string() : places.folders.commonPrograms);
@@ -120,8 +123,22 @@ class TUninstaller {
     return kExitLeftovers;
   }
 
+  // The log's [UninstallRun] programs, before anything is removed; false (told) when one failed.
+  bool RunPrograms() {
+    if (log_.runs.empty()) return true;
+    win::TWindowsProgramRunner runner;
+    const TUninstallRunOutcome outcome = RunUninstallPrograms(log_.runs, runner);
+    if (line_.quiet)
+      for (const std::string& line : outcome.lines) ConsoleLine(line);
+    if (outcome.failure.empty()) return true;
+    if (line_.quiet) ConsoleLine(outcome.failure);
+    else win::MessageDlg(outcome.failure, win::TMsgDlgType::mtError, win::mbOK);
+    return false;
+  }
+
   int RunQuiet() {
     for (const std::string& line : CloseProductPrograms(plan_)) ConsoleLine(line);
+    if (!RunPrograms()) return kExitLeftovers;
     const auto moved = MoveOutOfDestination(plan_);
     TRemovalReport report = RunRemoval(plan_, system_);
     AddSelfRemoval(moved, report);
@@ -141,6 +158,7 @@ class TUninstaller {
       return kExitLeftovers;
     }
     CloseProductPrograms(plan_);
+    if (!RunPrograms()) return kExitLeftovers;
     const auto moved = MoveOutOfDestination(plan_);
     auto& form = win::Application().CreateForm<TfrmUninstall>(plan_, system_, [this, moved](TRemovalReport& report) {
       AddSelfRemoval(moved, report);
@@ -154,6 +172,7 @@ class TUninstaller {
 
   const TCommandLine& line_;
   TWindowsSystem system_;
+  TInstallLog log_;
   TRemovalPlan plan_;
 };
 

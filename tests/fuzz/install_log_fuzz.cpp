@@ -35,5 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (PlaceOf(file, places).empty()) std::abort();
   for (const std::string& folder : plan.folders)
     if (PlaceOf(folder, places).empty()) std::abort();
+  // The uninstaller runs programs of the destination and the system folder alone.
+  for (const TLoggedRun& run : log.runs)
+    if (!IsInside(run.program, places.destination) && !IsInside(run.program, places.folders.system)) std::abort();
   return 0;
 }

@@ -111,5 +111,42 @@ TEST(SetupFilesTest, PatternsAsATable) {
   for (const auto& c : cases) EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
 }
 
+// A [Run] or [UninstallRun] program below {app} is one of the product's files, where [Files]
+// puts it.
+TEST(SetupFilesTest, RunProgramsAreProductFiles) {
+  auto check = [](const std::string& sections) {
+    wendrix::TSetupControl setup = wendrix::ReadSetupConfig(
+        "[Setup]\nProgramName=Zorbit\nExeName=zorbit.exe\nReadmeFile=readme.txt\n" + sections);
+    setup.Sections.Files = ResolveFileEntries(setup, kStored);
+    CheckRunPrograms(setup, kStored);
+  };
+  EXPECT_NO_THROW(check("[Run]\nFilename: {app}\\zorbit.exe\nFilename: {sys}\\msiexec.exe\n"
+                        "Filename: {APP}\\DOCS\\manual.pdf; Flags: shellexec\nFilename: https://x.example; Flags: shellexec\n"
+                        "[UninstallRun]\nFilename: \"{app}\\Uninstall Zorbit.exe\"\n"));
+  EXPECT_NO_THROW(check("[Files]\nSource: docs\\en\\guide.pdf; DestDir: {app}\\help\n"
+                        "[Run]\nFilename: {app}\\help\\guide.pdf; Flags: shellexec\n"));
+  EXPECT_NO_THROW(check("[Run]\nFilename: {app}\\bin\\{{x}\\tool.dll\n"));
+  const struct {
+    const char* sections;
+    const char* message;
+  } refused[] = {
+      {"[Run]\nFilename: {app}\\redist\\vc_redist.x64.exe\n",
+       "[Run] runs {app}\\redist\\vc_redist.x64.exe, which is none of the product's files"},
+      {"[Files]\nSource: docs\\en\\guide.pdf; DestDir: {app}\\help\n[Run]\nFilename: {app}\\docs\\en\\guide.pdf; Flags: shellexec\n",
+       "[Run] runs {app}\\docs\\en\\guide.pdf, which is none of the product's files"},
+      {"[Files]\nSource: docs\\de\\guide.pdf; DestDir: {userappdata}\\Zorbit\n[Run]\nFilename: {app}\\docs\\de\\guide.pdf; Flags: shellexec\n",
+       "[Run] runs {app}\\docs\\de\\guide.pdf, which is none of the product's files"},
+      {"[UninstallRun]\nFilename: {app}\\docs\\cleanup.exe\n", "[UninstallRun] runs {app}\\docs\\cleanup.exe, which is none"},
+  };
+  for (const auto& r : refused) {
+    try {
+      check(r.sections);
+      ADD_FAILURE() << "accepted: " << r.sections;
+    } catch (const FilesError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(r.message, 0), 0u) << e.what();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace wpak

@@ -190,6 +190,7 @@ int BuildSetup(const Options& options) {
     for (const InputFile& f : files) names.push_back(f.storedName);
     if (addUninstaller) names.push_back(setup.Uninstaller);
     setup.Sections.Files = ResolveFileEntries(setup, names);
+    CheckRunPrograms(setup, names);
   } catch (const FilesError& e) {
     throw SetupFailure{options.configFile, e.what()};
   }

@@ -126,4 +126,25 @@ std::vector<wendrix::TFileEntry> ResolveFileEntries(const wendrix::TSetupControl
   return resolved;
 }
 
+void CheckRunPrograms(const wendrix::TSetupControl& setup, const std::vector<std::string>& storedNames) {
+  // Where each stored name lands, as a path with constants ("{app}\\bin\\x.exe").
+  std::vector<std::string> installed;
+  for (const std::string& name : storedNames) {
+    std::string placed = "{app}\\" + EscapedBraces(name);
+    for (const wendrix::TFileEntry& file : setup.Sections.Files)
+      if (SameFolder(file.Source, name)) placed = Destination(file);
+    installed.push_back(placed);
+  }
+  for (const auto* section : {&setup.Sections.Run, &setup.Sections.UninstallRun}) {
+    for (const wendrix::TRunEntry& run : *section) {
+      if (!SameFolder(std::string_view(run.Filename).substr(0, 6), "{app}\\")) continue;
+      bool found = false;
+      for (const std::string& path : installed) found = found || SameFolder(path, run.Filename);
+      if (!found)
+        throw FilesError(std::string(section == &setup.Sections.Run ? "[Run]" : "[UninstallRun]") + " runs " + run.Filename +
+                         ", which is none of the product's files");
+    }
+  }
+}
+
 }  // namespace wpak

@@ -31,4 +31,9 @@ bool MatchesPattern(std::string_view name, std::string_view pattern);
 std::vector<wendrix::TFileEntry> ResolveFileEntries(const wendrix::TSetupControl& setup,
                                                     const std::vector<std::string>& storedNames);
 
+// Every [Run] and [UninstallRun] program (or shellexec document) named below {app} must be a
+// file the setup installs there: `setup`'s [Files] already resolved (see above) and
+// `storedNames` the archive's names. Raises FilesError naming the entry's Filename.
+void CheckRunPrograms(const wendrix::TSetupControl& setup, const std::vector<std::string>& storedNames);
+
 }  // namespace wpak

@@ -41,6 +41,14 @@ inline constexpr char kEnvAppendPrefix[] = "EnvAppend: ";
 // A variable set: NAME alone when it did not exist before (removed), NAME|FORMER otherwise
 // (FORMER written back): "EnvValue: ZORBIT_HOME".
 inline constexpr char kEnvValuePrefix[] = "EnvValue: ";
+// A program the uninstaller runs before it removes anything, in the log's order:
+// FLAGS|PROGRAM|WORKINGDIR|PARAMETERS, FLAGS the letters below, PROGRAM a full path below the
+// destination or in the system folder, WORKINGDIR "" for the program's folder, PARAMETERS the
+// rest of the line: "UninstallRun: H|C:\Program Files\Zorbit\zorbit.exe||--remove-caches".
+inline constexpr char kUninstallRunPrefix[] = "UninstallRun: ";
+inline constexpr char kUninstallRunNoWait = 'N';
+inline constexpr char kUninstallRunHidden = 'H';
+inline constexpr char kUninstallRunIgnoreExitCode = 'I';
 
 std::string InstallStartedLine(const std::string& dateTime);
 std::string AppNameLine(const std::string& programName);

@@ -52,6 +52,7 @@ TInstallOutcome TInstallation::Run(const std::string& dirName, bool backupFiles)
   stoppedInFile_ = false;
   rollbackLeft_.clear();
   atRestart_.clear();
+  restartNeeded_ = false;
 
   CheckPayload();
   CheckFreeSpace(dirName);
@@ -155,6 +156,11 @@ bool TInstallation::Install(const std::string& dirName) {
   CreateShortcuts(destDir_);
   if (view_.CancelRequested()) return false;
   CreateSectionIcons();
+  if (view_.CancelRequested()) return false;
+  LogUninstallPrograms();
+  // Last: a program such as a runtime's installer finds the files and settings in place, and
+  // its failure still takes everything back.
+  RunPrograms();
   if (view_.CancelRequested()) return false;
 
   // The last step that the system may refuse, so that nothing is set for the restart of an

@@ -15,6 +15,7 @@
 #include "app/core/install_registry_names.h"
 #include "app/core/install_scope.h"
 #include "app/core/previous_install.h"
+#include "app/core/run_programs.h"
 #include "app/core/setup_constants.h"
 #include "app/core/wizard_flow.h"
 #include "app/setup_control.h"
@@ -205,9 +206,6 @@ class TInstallation {
   // The room the product needs against the destination drive's free space; raises
   // ENotEnoughSpace with both figures.
   void CheckFreeSpace(const std::string& dirName);
-  // The last Run left files to be replaced at the next restart: the installation is finished
-  // only then.
-  bool RestartNeeded() const { return !atRestart_.empty(); }
   // What the last rollback could not put back; empty when the machine is as it was.
   const std::vector<std::string>& RollbackLeft() const { return rollbackLeft_; }
   // The sentence for the user after a failure or cancel: nothing changed, or what is left.
@@ -232,6 +230,22 @@ class TInstallation {
   // The tasks' defaults for an installation into dirName: an earlier installation's choices
   // there, else each task's own.
   std::vector<bool> DefaultTasks(const std::string& dirName) const;
+
+  // The programs of [Run] (installation_run.cpp). The runner starts them; without one a [Run]
+  // entry that is due fails the installation. Silent: a quiet setup (skipifsilent,
+  // skipifnotsilent).
+  void SetProgramRunner(TProgramRunner* runner) { runner_ = runner; }
+  void SetSilent(bool silent) { silent_ = silent; }
+  // After Run: a program asked for a restart to finish the installation (3010, 1641), or files
+  // are left to be replaced at the next restart: the installation is finished only then.
+  bool RestartNeeded() const { return restartNeeded_ || !atRestart_.empty(); }
+  void SetRestartNeeded() { restartNeeded_ = true; }
+  // After Run: the postinstall entries due on the finish page (tasks chosen, conditions met),
+  // as indexes into the configuration's [Run].
+  std::vector<size_t> PostInstallPrograms();
+  // Runs the chosen postinstall entries in their order; the installation stays whatever they
+  // do. Returns one line per program that did not start or failed.
+  std::vector<std::string> RunPostInstall(const std::vector<size_t>& chosen);
 
   const std::string& DestDir() const { return destDir_; }
   // Where the uninstaller is installed: the destination (destDir ends with a backslash), or the
@@ -273,6 +287,11 @@ class TInstallation {
   void CreateSectionIcons();
   void NotifyChanges();
   void NotifyChangesQuietly();
+  bool RunDue(const TRunEntry& entry);
+  TRunRequest RequestOf(const TRunEntry& entry) const;
+  TRunResult StartProgram(const TRunEntry& entry);
+  void RunPrograms();
+  void LogUninstallPrograms();
   std::string EarlierLine(const std::string& prefix, const std::string& subject, int fields = 1) const;
 
   const TSetupControl& setup_;
@@ -299,6 +318,9 @@ class TInstallation {
   bool environmentChanged_ = false;
   // Files written beside one in use, each with the file it replaces at the next restart.
   std::vector<std::pair<std::string, std::string>> atRestart_;
+  TProgramRunner* runner_ = nullptr;
+  bool silent_ = false;
+  bool restartNeeded_ = false;
 };
 
 }  // namespace wendrix

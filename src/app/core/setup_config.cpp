@@ -186,7 +186,7 @@ class TConfigReader {
       section_ = SectionKindNamed(name);
       if (!section_)
         Fail(number, "unknown section " + std::string(line) +
-                         " (the sections are [Setup], [Tasks], [Files], [Icons], [Registry], [FileTypes] and [Environment])");
+                         " (the sections are [Setup], [Tasks], [Files], [Icons], [Registry], [FileTypes], [Environment], [Run] and [UninstallRun])");
       return;
     }
     if (section_) return sectionLines_.push_back({*section_, number, std::string(line)});

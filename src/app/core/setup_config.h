@@ -7,9 +7,9 @@
 //   ShortcutDesktop = False        True/False, Yes/No, 1/0 (any letter case)
 //   DataFiles = acme.ini, acme.log file names separated by commas
 //
-// The sections [Tasks], [Files], [Icons], [Registry], [FileTypes] and [Environment] follow, in any
-// order, each as often as wanted (entries append), one "Name: value; ..." entry a line
-// (config/sections_reader.h). Keys are matched without regard to letter case. A key that is left out keeps the stored
+// The sections [Tasks], [Files], [Icons], [Registry], [FileTypes], [Environment], [Run] and
+// [UninstallRun] follow, in any order, each as often as wanted (entries append), one
+// "Name: value; ..." entry a line (config/sections_reader.h). Keys are matched without regard to letter case. A key that is left out keeps the stored
 // value. Names that become files or registry keys are checked, so that no configuration makes
 // the setup write outside the destination, the Windows directory or its shell folders.
 #pragma once

@@ -8,6 +8,9 @@
 //   [FileTypes]    Extension: .zrb; ProgId: ZorbitWorks.Zorbit.Document; Description: "Zorbit document";
 //                  Command: """{app}\zorbit.exe"" ""%1"""; Icon: "{app}\zorbit.exe,1"
 //   [Environment]  Name: Path; Append: "{app}\bin"
+//   [Run]          Filename: "{app}\redist\vc_redist.x64.exe"; Parameters: "/install /quiet /norestart";
+//                  StatusMsg: "Installing the Visual C++ runtime..."; OnlyIfFileMissing: "{sys}\vcruntime140.dll"
+//   [UninstallRun] Filename: "{app}\zorbit.exe"; Parameters: "--remove-caches"; Flags: runhidden
 //
 // One entry a line, "Name: value" parameters separated by ";", a value in double quotes where it
 // holds ";" or blanks, a quote inside a quoted value written twice. Paths and values keep their
@@ -90,6 +93,30 @@ struct TEnvironmentEntry {
   TTaskCondition Tasks;
 };
 
+// A program of [Run] (started by the setup) or [UninstallRun] (by the uninstaller, before it
+// removes anything). Waited for unless NoWait; an exit code other than 0, 3010 or 1641 fails
+// unless IgnoreExitCode (see run_programs.h).
+struct TRunEntry {
+  std::string Filename;    // with constants; with ShellExec also a document or a URL
+  std::string Parameters;  // with constants
+  std::string WorkingDir;  // with constants; "" the program's folder
+  std::string StatusMsg;   // shown while it runs ([Run] only)
+  std::string Description;  // the finish page's check box (postinstall only)
+  bool NoWait = false;
+  bool RunHidden = false;
+  bool SkipIfSilent = false;
+  bool SkipIfNotSilent = false;
+  bool PostInstall = false;  // a check box on the finish page, run when the user leaves it checked
+  bool Unchecked = false;    // the check box starts cleared
+  bool RunAsOriginalUser = false;
+  bool ShellExec = false;
+  bool IgnoreExitCode = false;
+  // Not run when present: "ROOT\Subkey" a registry key, "ROOT\Subkey|Name" a value of it.
+  std::string OnlyIfMissing;
+  std::string OnlyIfFileMissing;  // with constants
+  TTaskCondition Tasks;
+};
+
 struct TSetupSections {
   std::vector<TTaskEntry> Tasks;
   std::vector<TFileEntry> Files;
@@ -97,9 +124,11 @@ struct TSetupSections {
   std::vector<TRegistryEntry> Registry;
   std::vector<TFileTypeEntry> FileTypes;
   std::vector<TEnvironmentEntry> Environment;
+  std::vector<TRunEntry> Run;
+  std::vector<TRunEntry> UninstallRun;
   bool Empty() const {
     return Tasks.empty() && Files.empty() && Icons.empty() && Registry.empty() && FileTypes.empty() &&
-           Environment.empty();
+           Environment.empty() && Run.empty() && UninstallRun.empty();
   }
 };
 

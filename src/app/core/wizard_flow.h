@@ -83,7 +83,8 @@ class TWizardFlow {
   // shown before the installation goes on. Not set: no such page.
   std::function<bool(const std::string& destination)> onFindPrograms;
 
-  // Finish pressed, before the finish page's programs start and the setup ends.
+  // Finish pressed, before the finish page's programs start and the setup ends: the other
+  // choices of the page (the postinstall programs, the restart).
   std::function<void()> onFinish;
 
   // Next pressed: one page step on the current page (see the .cpp for the order of things).

@@ -20,6 +20,7 @@ constexpr TPrefix kPrefixes[] = {
     {kRegValuePrefix, TLogLineKind::RegValue}, {kRegTreePrefix, TLogLineKind::RegTree},
     {kRegEmptyKeyPrefix, TLogLineKind::RegEmptyKey}, {kFileTypePrefix, TLogLineKind::FileType},
     {kEnvAppendPrefix, TLogLineKind::EnvAppend}, {kEnvValuePrefix, TLogLineKind::EnvValue},
+    {kUninstallRunPrefix, TLogLineKind::UninstallRun},
 };
 
 bool HasControl(std::string_view text) {
@@ -109,6 +110,19 @@ std::string FieldsProblem(TLogLineKind kind, std::string_view value, std::vector
       fields = std::move(*cut);
       return {};
     }
+    case TLogLineKind::UninstallRun: {
+      auto cut = CutFields(value, 3);
+      if (!cut) return "not FLAGS|PROGRAM|WORKINGDIR|PARAMETERS";
+      const std::string& flags = (*cut)[0];
+      for (std::size_t i = 0; i < flags.size(); ++i)
+        if (std::string_view("NHI").find(flags[i]) == std::string_view::npos || flags.find(flags[i]) != i)
+          return "FLAGS holds letters other than N, H and I, or one twice";
+      if (std::string problem = LocalPathProblem((*cut)[1]); !problem.empty()) return "the program: " + problem;
+      if (!(*cut)[2].empty())
+        if (std::string problem = LocalPathProblem((*cut)[2]); !problem.empty()) return "the working folder: " + problem;
+      fields = std::move(*cut);
+      return {};
+    }
     case TLogLineKind::EnvValue: {
       const std::size_t bar = value.find('|');
       fields.emplace_back(value.substr(0, bar));
@@ -144,6 +158,7 @@ TLogLine Classify(int number, std::string_view text) {
       case TLogLineKind::FileType:
       case TLogLineKind::EnvAppend:
       case TLogLineKind::EnvValue:
+      case TLogLineKind::UninstallRun:
         line.reason = HasControl(value) ? "holds a control character" : FieldsProblem(prefix.kind, value, line.fields);
         break;
       case TLogLineKind::AppName:
@@ -261,6 +276,14 @@ TInstallLog ReadInstallLog(std::string_view text) {
         log.envValues.push_back({.name = line.fields[0],
                                  .former = line.fields.size() > 1 ? std::optional<std::string>(line.fields[1])
                                                                   : std::nullopt});
+        break;
+      case TLogLineKind::UninstallRun:
+        log.runs.push_back({.program = line.fields[1],
+                            .workingDir = line.fields[2],
+                            .parameters = line.fields[3],
+                            .noWait = line.fields[0].find(kUninstallRunNoWait) != std::string::npos,
+                            .hidden = line.fields[0].find(kUninstallRunHidden) != std::string::npos,
+                            .ignoreExitCode = line.fields[0].find(kUninstallRunIgnoreExitCode) != std::string::npos});
         break;
       case TLogLineKind::Completed:
         log.completed = true;

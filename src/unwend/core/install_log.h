@@ -18,7 +18,7 @@ inline constexpr std::size_t kMaxLogSize = 1 << 20;
 
 enum class TLogLineKind {
   Started, AppName, Scope, Tasks, Copy, RegKey, CreateFile, Folder,
-  RegValue, RegTree, RegEmptyKey, FileType, EnvAppend, EnvValue, Completed, Bad
+  RegValue, RegTree, RegEmptyKey, FileType, EnvAppend, EnvValue, UninstallRun, Completed, Bad
 };
 
 struct TLogLine {
@@ -62,6 +62,16 @@ struct TLoggedEnvValue {
   std::optional<std::string> former;
 };
 
+// An "UninstallRun: " line: a program run before anything is removed.
+struct TLoggedRun {
+  std::string program;  // a full path below the destination or in the system folder
+  std::string workingDir;  // "" the program's folder
+  std::string parameters;
+  bool noWait = false;
+  bool hidden = false;
+  bool ignoreExitCode = false;
+};
+
 struct TInstallLog {
   std::vector<TLogLine> lines;
   std::string appName;
@@ -79,6 +89,7 @@ struct TInstallLog {
   std::vector<TLoggedFileType> fileTypes;
   std::vector<TLoggedEnvAppend> envAppends;
   std::vector<TLoggedEnvValue> envValues;
+  std::vector<TLoggedRun> runs;  // "UninstallRun: " lines, in log order
   bool completed = false;            // a cancelled installation has no completion line
 
   // The bad lines; the log is usable only when there are none.

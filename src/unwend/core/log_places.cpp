@@ -171,6 +171,17 @@ std::string RegKeyProblem(std::string_view key, const TInstallLog& log, const TI
   return "not a registry key that the installation writes";
 }
 
+// A program the uninstaller runs: below the destination or in the system folder, nowhere else.
+std::string RunProblem(const TLogLine& line, const TInstallPlaces& places) {
+  const std::string& program = line.fields[1];
+  if (!PlacedIn(program, places.destination) && !PlacedIn(program, places.folders.system))
+    return "a program outside the destination and the system folder";
+  const std::string& folder = line.fields[2];
+  if (!folder.empty() && !InOrIs(folder, places.destination) && !InOrIs(folder, places.folders.system))
+    return "a working folder outside the destination and the system folder";
+  return {};
+}
+
 }  // namespace
 
 std::string NameProblem(std::string_view name) {
@@ -233,6 +244,8 @@ std::string PlaceProblem(const TLogLine& line, const TInstallLog& log, const TIn
     case TLogLineKind::EnvAppend:
     case TLogLineKind::EnvValue:
       return VariableProblem(line.fields[0]);
+    case TLogLineKind::UninstallRun:
+      return RunProblem(line, places);
     default:
       return {};
   }

@@ -6,6 +6,7 @@
 
 #include "app/core/config/registry_data.h"
 #include "app/core/config/section_entry.h"
+#include "app/core/run_programs.h"
 #include "app/core/setup_config.h"
 #include "app/core/setup_constants.h"
 #include "app/core/windows_names.h"
@@ -21,6 +22,7 @@ constexpr TSectionInfo kSections[] = {
     {TSectionKind::Tasks, "Tasks"},         {TSectionKind::Files, "Files"},
     {TSectionKind::Icons, "Icons"},         {TSectionKind::Registry, "Registry"},
     {TSectionKind::FileTypes, "FileTypes"}, {TSectionKind::Environment, "Environment"},
+    {TSectionKind::Run, "Run"},             {TSectionKind::UninstallRun, "UninstallRun"},
 };
 
 // The places whose shortcuts the uninstaller removes.
@@ -206,6 +208,8 @@ class TSectionsReader {
         case TSectionKind::Registry: Registry(line); break;
         case TSectionKind::FileTypes: FileType(line); break;
         case TSectionKind::Environment: Environment(line); break;
+        case TSectionKind::Run: RunEntry(line, false); break;
+        case TSectionKind::UninstallRun: RunEntry(line, true); break;
       }
     }
     // Tasks may be defined after the entries that name them.
@@ -258,14 +262,15 @@ class TSectionsReader {
   }
 
   // A folder path that starts with a constant, its names below it ones Windows can create.
-  std::string_view CheckedPlace(const TEntry& e, const char* name, const std::string& path) {
+  // `writes`: the installation makes something there (a program it runs is only read).
+  std::string_view CheckedPlace(const TEntry& e, const char* name, const std::string& path, bool writes = true) {
     const std::string_view constant = LeadingConstant(path);
     if (constant.empty()) e.Fail({name, " \"", path, "\" must begin with a constant such as {app}"});
     if (const std::string fault = ConstantsFault(std::string_view(path).substr(0, constant.size() + 2)); !fault.empty())
       e.Fail({name, " \"", path, "\": ", fault});
     if (const std::string fault = FolderNamesFault(std::string_view(path).substr(constant.size() + 2)); !fault.empty())
       e.Fail({name, " \"", path, "\": ", fault});
-    if (user_ && AmongNames(constant, kMachinePlaces))
+    if (writes && user_ && AmongNames(constant, kMachinePlaces))
       e.Fail({name, " \"", path, "\": a per-user installation cannot write {", constant, "} (use {userappdata}, {localappdata}, {userdesktop}, {userprograms} or an {auto...} constant)"});
     return constant;
   }
@@ -469,6 +474,85 @@ class TSectionsReader {
     sections_.Environment.push_back(std::move(variable));
   }
 
+  // [Run] and [UninstallRun]: a program named by a path from a constant (never searched for),
+  // flags that agree with each other. The uninstaller runs only programs below the destination
+  // or in the system folder, and evaluates no condition.
+  void RunEntry(const TSectionLine& line, bool uninstall) {
+    const TSectionKind kind = uninstall ? TSectionKind::UninstallRun : TSectionKind::Run;
+    const TEntry e = uninstall ? TEntry(kind, line, {"Filename", "Parameters", "WorkingDir", "Flags", "Tasks"})
+                               : TEntry(kind, line, {"Filename", "Parameters", "WorkingDir", "StatusMsg", "Description",
+                                                     "Flags", "Tasks", "OnlyIfMissing", "OnlyIfFileMissing"});
+    TRunEntry run;
+    bool wait = false;
+    if (uninstall) {
+      e.Flags({{"waituntilterminated", &wait}, {"nowait", &run.NoWait}, {"runhidden", &run.RunHidden},
+               {"ignoreexitcode", &run.IgnoreExitCode}});
+    } else {
+      e.Flags({{"waituntilterminated", &wait}, {"nowait", &run.NoWait}, {"runhidden", &run.RunHidden},
+               {"skipifsilent", &run.SkipIfSilent}, {"skipifnotsilent", &run.SkipIfNotSilent},
+               {"postinstall", &run.PostInstall}, {"unchecked", &run.Unchecked},
+               {"runasoriginaluser", &run.RunAsOriginalUser}, {"shellexec", &run.ShellExec},
+               {"ignoreexitcode", &run.IgnoreExitCode}});
+    }
+    run.Filename = e.WithConstants("Filename", true);
+    const std::string_view place = LeadingConstant(run.Filename);
+    const bool url = run.ShellExec && IsUrl(run.Filename);
+    if (uninstall && !(SameSectionName(place, "app") || SameSectionName(place, "sys")))
+      e.Fail({"Filename \"", run.Filename, "\" must begin with {app} or {sys}: the uninstaller runs only programs below the "
+             "installation's folder or in the system folder"});
+    if (!url && place.empty())
+      e.Fail({"Filename \"", run.Filename, "\" must begin with a constant such as {app} or {sys} (a program is never "
+             "searched for; with shellexec a URL may stand here)"});
+    if (!url) CheckedPlace(e, "Filename", run.Filename, false);
+    if (!url && run.Filename.size() == place.size() + 2) e.Fail({"Filename \"", run.Filename, "\" names a folder, not a program"});
+    run.Parameters = e.WithConstants("Parameters");
+    run.WorkingDir = e.WithConstants("WorkingDir");
+    if (!run.WorkingDir.empty()) CheckedPlace(e, "WorkingDir", run.WorkingDir, false);
+    if (!uninstall) {
+      run.StatusMsg = e.Optional("StatusMsg");
+      run.Description = e.Optional("Description");
+      run.OnlyIfMissing = e.Optional("OnlyIfMissing");
+      if (const std::string* given = e.Find("OnlyIfMissing")) {
+        const std::optional<TRegistryProbe> probe = ParseRegistryProbe(*given);
+        if (!probe || HasControlCharacter(*given) || probe->key.find('{') != std::string::npos)
+          e.Fail({"OnlyIfMissing \"", *given, "\": a registry key as ROOT\\Subkey, or a value as ROOT\\Subkey|Name "
+                 "(ROOT HKLM, HKCU or HKA; no constants)"});
+      }
+      run.OnlyIfFileMissing = e.WithConstants("OnlyIfFileMissing");
+      if (!run.OnlyIfFileMissing.empty()) CheckedPlace(e, "OnlyIfFileMissing", run.OnlyIfFileMissing, false);
+    }
+    if (wait && run.NoWait) e.Fail({"the flags nowait and waituntilterminated contradict each other"});
+    if (run.NoWait && run.IgnoreExitCode)
+      e.Fail({"nowait does not wait for the program, so there is no exit code for ignoreexitcode to ignore"});
+    if (run.NoWait && !run.StatusMsg.empty())
+      e.Fail({"StatusMsg shows while the setup waits for the program: not with nowait"});
+    if (run.ShellExec && run.RunAsOriginalUser)
+      e.Fail({"shellexec and runasoriginaluser together are not supported: the shell opens a document as the setup's "
+             "own user; name the program itself to start it as the original user"});
+    if (run.SkipIfSilent && run.SkipIfNotSilent) e.Fail({"with both skipifsilent and skipifnotsilent the program never runs"});
+    if (run.PostInstall && run.Description.empty())
+      e.Fail({"a postinstall entry needs a Description: the text of its check box on the finish page"});
+    if (!run.PostInstall && !run.Description.empty())
+      e.Fail({"Description is the finish page's check box text: only with the flag postinstall"});
+    if (run.Unchecked && !run.PostInstall) e.Fail({"unchecked is the finish page's check box state: only with postinstall"});
+    if (run.PostInstall && !run.StatusMsg.empty())
+      e.Fail({"StatusMsg shows during the installation: a postinstall program runs after it"});
+    if (run.PostInstall && ++postInstall_ > kMostPostInstall)
+      e.Fail({"more than ", std::to_string(kMostPostInstall), " postinstall entries: the finish page has room for ",
+             std::to_string(kMostPostInstall), " check boxes"});
+    run.Tasks = Tasks(e);
+    (uninstall ? sections_.UninstallRun : sections_.Run).push_back(std::move(run));
+  }
+
+  static bool IsUrl(std::string_view text) {
+    for (const char* scheme : {"http://", "https://", "mailto:"})
+      if (text.size() > std::string_view(scheme).size() && SameSectionName(text.substr(0, std::string_view(scheme).size()), scheme))
+        return true;
+    return false;
+  }
+
+  static constexpr int kMostPostInstall = 4;
+  int postInstall_ = 0;
   bool user_;
   TSetupSections sections_;
   std::vector<TTaskUse> taskUses_;
@@ -604,6 +688,27 @@ std::string WriteSetupSections(const TSetupSections& s) {
     else Parameter(line, "Append", v.Append);
     TasksParameter(line, v.Tasks);
   });
+  auto writeRun = [](std::string& line, const TRunEntry& r) {
+    Parameter(line, "Filename", r.Filename, true);
+    Parameter(line, "Parameters", r.Parameters);
+    Parameter(line, "WorkingDir", r.WorkingDir);
+    Parameter(line, "StatusMsg", r.StatusMsg);
+    Parameter(line, "Description", r.Description);
+    FlagsParameter(line, {{"nowait", r.NoWait},
+                          {"runhidden", r.RunHidden},
+                          {"skipifsilent", r.SkipIfSilent},
+                          {"skipifnotsilent", r.SkipIfNotSilent},
+                          {"postinstall", r.PostInstall},
+                          {"unchecked", r.Unchecked},
+                          {"runasoriginaluser", r.RunAsOriginalUser},
+                          {"shellexec", r.ShellExec},
+                          {"ignoreexitcode", r.IgnoreExitCode}});
+    Parameter(line, "OnlyIfMissing", r.OnlyIfMissing);
+    Parameter(line, "OnlyIfFileMissing", r.OnlyIfFileMissing);
+    TasksParameter(line, r.Tasks);
+  };
+  WriteSection(out, "Run", s.Run, writeRun);
+  WriteSection(out, "UninstallRun", s.UninstallRun, writeRun);
   return out;
 }
 

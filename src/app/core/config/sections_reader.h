@@ -11,7 +11,7 @@
 
 namespace wendrix {
 
-enum class TSectionKind { Tasks, Files, Icons, Registry, FileTypes, Environment };
+enum class TSectionKind { Tasks, Files, Icons, Registry, FileTypes, Environment, Run, UninstallRun };
 
 // The section a "[Name]" line's name opens (any letter case); nullopt for none of these.
 std::optional<TSectionKind> SectionKindNamed(std::string_view name);
