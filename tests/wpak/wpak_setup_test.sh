@@ -317,7 +317,7 @@ INI
     expect_status 1 "$1" -- build "$WORK/bad.ini"
     expect_error_text "$WORK/bad.ini: $3" "$1"
   }
-  refused "an unknown section" '[Run]' 'line 4: unknown section [Run]'
+  refused "an unknown section" '[Zorbit]' 'line 4: unknown section [Zorbit]'
   refused "a key of Windows" $'[Registry]\nRoot: HKLM; Subkey: Software\\Microsoft\\Windows\\CurrentVersion\\Run; ValueType: string; ValueName: Z; ValueData: x' \
     'line 5: [Registry] Subkey "Software\Microsoft\Windows\CurrentVersion\Run": Software\Microsoft belongs to Windows'
   refused "a dword too large" $'[Registry]\n\nRoot: HKA; Subkey: Software\\Z; ValueType: dword; ValueData: 4294967296' \

@@ -65,24 +65,26 @@ TInstallOutcome TInstallation::Run(const std::string& dirName, bool backupFiles)
   journal_->Begin();
   SetupLog("Installing into " + dirName + (backupFiles ? ", replaced files kept in Backup" : ""));
   bool installed = false;
+  // Taken back: nothing is left for a restart to finish.
+  auto takeBack = [&] {
+    atRestart_.clear();
+    restartNeeded_ = false;
+    rollbackLeft_ = journal_->Rollback();
+    NotifyChangesQuietly();
+  };
   try {
     installed = Install(dirName);
   } catch (const std::exception& error) {
     SetupLog(std::string("Failed: ") + error.what());
-    rollbackLeft_ = journal_->Rollback();
-    NotifyChangesQuietly();
+    takeBack();
     throw;
   } catch (...) {
-    atRestart_.clear();
-    rollbackLeft_ = journal_->Rollback();
-    NotifyChangesQuietly();
+    takeBack();
     throw;
   }
   if (!installed) {
     SetupLog("Cancelled by the user");
-    atRestart_.clear();
-    rollbackLeft_ = journal_->Rollback();
-    NotifyChangesQuietly();
+    takeBack();
     view_.HideCopyDialog();
     return TInstallOutcome::Cancelled;
   }
