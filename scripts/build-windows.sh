@@ -51,14 +51,21 @@ build_one() {  # arch toolchain-file build-dir output-name objdump
 }
 
 # The setup program itself, without the product's archive it carries; the 64-bit one (the one
-# that runs) stays at or under 600 KB (614,400 bytes). The 32-bit one carries DWARF unwind tables and comes out larger.
+# that runs) stays at or under 600 KB (614,400 bytes). The 32-bit one carries DWARF unwind tables
+# and comes out larger. The ZST variant, which only a vendor who picks -m ZST ships, is that setup
+# with zstd's decoder (about 66 KB): it may be larger by at most 70 KB.
 readonly MAX_PROGRAM_BYTES=614400
+readonly MAX_ZST_DECODER_BYTES=71680
 program_size() {  # setup.exe archive
-  local program=$(($(stat -c %s "$1") - $(stat -c %s "$2")))
+  local program=$(($(stat -c %s "$1") - $(stat -c %s "$2"))) limit=$MAX_PROGRAM_BYTES
   echo "$(basename "$1") without its payload: $program bytes"
-  case "$(basename "$1")" in setup-x64.exe | setup-x64-zst.exe) ;; *) return 0 ;; esac
-  if [ "$program" -gt "$MAX_PROGRAM_BYTES" ]; then
-    echo "$(basename "$1") without its payload is over $MAX_PROGRAM_BYTES bytes" >&2
+  case "$(basename "$1")" in
+    setup-x64.exe) ;;
+    setup-x64-zst.exe) limit=$((MAX_PROGRAM_BYTES + MAX_ZST_DECODER_BYTES)) ;;
+    *) return 0 ;;
+  esac
+  if [ "$program" -gt "$limit" ]; then
+    echo "$(basename "$1") without its payload is over $limit bytes" >&2
     return 1
   fi
 }

@@ -1,6 +1,5 @@
 #include "win32/run_log_file.h"
 
-#include <cstdio>
 
 #include "win32/core/run_log_text.h"
 #include "win32/wide_text.h"
@@ -25,12 +24,18 @@ std::string ErrorText(DWORD code) {
   return text;
 }
 
+// value in width decimal digits, zeros in front (printf would link the runtime's whole formatter
+// into the setup).
+std::string Digits(unsigned value, int width) {
+  std::string text(static_cast<size_t>(width), '0');
+  for (int i = width - 1; i >= 0 && value; --i, value /= 10) text[static_cast<size_t>(i)] = static_cast<char>('0' + value % 10);
+  return text;
+}
+
 std::string Today() {
   SYSTEMTIME now;
   GetLocalTime(&now);
-  char date[16];
-  std::snprintf(date, sizeof date, "%04u-%02u-%02u", unsigned{now.wYear}, unsigned{now.wMonth}, unsigned{now.wDay});
-  return date;
+  return Digits(now.wYear, 4) + "-" + Digits(now.wMonth, 2) + "-" + Digits(now.wDay, 2);
 }
 
 bool Windows64() {
@@ -97,10 +102,9 @@ TRunLogFile::~TRunLogFile() { CloseHandle(file_); }
 void TRunLogFile::Line(std::string_view text) {
   SYSTEMTIME now;
   GetLocalTime(&now);
-  char time[32];
-  std::snprintf(time, sizeof time, "%04u-%02u-%02u %02u:%02u:%02u.%03u", unsigned{now.wYear}, unsigned{now.wMonth},
-                unsigned{now.wDay}, unsigned{now.wHour}, unsigned{now.wMinute}, unsigned{now.wSecond},
-                unsigned{now.wMilliseconds});
+  const std::string time = Digits(now.wYear, 4) + "-" + Digits(now.wMonth, 2) + "-" + Digits(now.wDay, 2) + " " +
+                           Digits(now.wHour, 2) + ":" + Digits(now.wMinute, 2) + ":" + Digits(now.wSecond, 2) + "." +
+                           Digits(now.wMilliseconds, 3);
   const std::string line = RunLogLine(time, text);
   DWORD written = 0;
   // A line that cannot be written is lost; the run goes on.

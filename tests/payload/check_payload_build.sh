@@ -33,7 +33,8 @@ cleanup() {
 trap cleanup EXIT
 
 ARCHIVE=resources/payload/product.wpk
-SETUP_REBUILD="$ARCHIVE resources/payload/product.sha256 src/app/CMakeFiles/setup.dir/__/__/resources/setup.rc.res bin/setup.exe"
+# Both setups carry the archive: the ordinary one and its ZST variant.
+SETUP_REBUILD="$ARCHIVE resources/payload/product.sha256 src/app/CMakeFiles/setup.dir/__/__/resources/setup.rc.res bin/setup.exe src/app/CMakeFiles/setup_zst.dir/__/__/resources/setup.rc.res bin/setup-zst.exe"
 # Each source, and what a change to it must rebuild, neither more nor less.
 CASES=(
   "resources/payload/README.TXT|$SETUP_REBUILD"
@@ -43,7 +44,7 @@ CASES=(
   "resources/payload/wendrix/main_win32.cpp|resources/payload/CMakeFiles/wendrix.dir/wendrix/main_win32.cpp.obj bin/Wendrix.exe $SETUP_REBUILD"
   "resources/payload/wendrix/wendrix.ico|resources/payload/CMakeFiles/wendrix.dir/wendrix/wendrix.rc.res bin/Wendrix.exe $SETUP_REBUILD"
   "src/unwend/main.cpp|src/unwend/CMakeFiles/unwend.dir/main.cpp.obj bin/unwend.exe $SETUP_REBUILD"
-  "resources/setup.rc|src/app/CMakeFiles/setup.dir/__/__/resources/setup.rc.res bin/setup.exe"
+  "resources/setup.rc|src/app/CMakeFiles/setup.dir/__/__/resources/setup.rc.res bin/setup.exe src/app/CMakeFiles/setup_zst.dir/__/__/resources/setup.rc.res bin/setup-zst.exe"
 )
 EXPECTED_NAMES="Wendrix.exe Wendrix.hlp README.TXT SITES.INI unwend.exe whatsnew.txt"
 

@@ -1,9 +1,9 @@
 // The product's [Run] programs inside the installation, its postinstall programs after it, and
 // the [UninstallRun] entries written to the install log for the uninstaller.
-#include <chrono>
 
 #include "app/core/install_log_lines.h"
 #include "app/core/installation.h"
+#include "app/core/monotonic_clock.h"
 #include "app/core/setup_log.h"
 #include "app/core/setup_tasks.h"
 #include "compress/exceptions.h"
@@ -15,8 +15,8 @@ namespace {
 
 constexpr const char* kRunningStatus = "Running ";  // followed by the program's file name
 
-std::string Milliseconds(std::chrono::steady_clock::duration elapsed) {
-  return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()) + " ms";
+std::string Milliseconds(uint64_t elapsed) {
+  return std::to_string(elapsed) + " ms";
 }
 
 // A path of the configuration, expanded: full (a drive's, a share's, on a POSIX host a rooted
@@ -90,12 +90,12 @@ TRunResult TInstallation::StartProgram(const TRunEntry& entry) {
   const TRunRequest request = RequestOf(entry);
   if (!runner_) return TRunResult{false, "the setup cannot start programs here", 0};
   SetupLog("Run: " + request.program + (request.wait ? "" : " (not waited for)"));
-  const auto started = std::chrono::steady_clock::now();
+  const uint64_t started = MonotonicMilliseconds();
   TRunResult result = runner_->Run(request, [this] { view_.ProcessMessages(); });
   if (!result.started) SetupLog("Run: " + request.program + " did not start: " + result.error);
   else if (request.wait)
     SetupLog("Run: " + request.program + " exited with code " + std::to_string(result.exitCode) + " after " +
-             Milliseconds(std::chrono::steady_clock::now() - started));
+             Milliseconds(MonotonicMilliseconds() - started));
   return result;
 }
 

@@ -1,7 +1,6 @@
 #include "app/core/payload_locator.h"
 
 #include <charconv>
-#include <cstdio>
 #include <limits>
 
 namespace wendrix {
@@ -11,9 +10,13 @@ constexpr std::string_view kFirstLine = "WPAK payload 1";
 constexpr const char* kDamagedLocator =
     "The setup program is damaged: the list of its data files cannot be read. Please download the setup again.";
 
+// 19 digits, zeros in front; a negative value (never written) keeps its sign in front.
 std::string Fixed(int64_t v) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%019lld", static_cast<long long>(v));
+  const bool negative = v < 0;
+  uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  std::string text(19, '0');
+  for (size_t i = text.size(); i > 0 && magnitude; --i, magnitude /= 10) text[i - 1] = static_cast<char>('0' + magnitude % 10);
+  if (negative) text[0] = '-';
   return text;
 }
 

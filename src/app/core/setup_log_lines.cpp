@@ -1,6 +1,5 @@
 #include "app/core/setup_log_lines.h"
 
-#include <cstdio>
 
 #include "app/core/installation.h"
 #include "app/core/setup_command_line.h"
@@ -74,9 +73,11 @@ std::string LoggedValueData(uint32_t type, const std::string& data) {
   constexpr size_t kShownBytes = 64;
   std::string hex = "hex:";
   for (size_t i = 0; i < data.size() && i < kShownBytes; ++i) {
-    char byte[4];
-    std::snprintf(byte, sizeof byte, "%s%02x", i ? "," : "", static_cast<unsigned char>(data[i]));
-    hex += byte;
+    static constexpr char kHex[] = "0123456789abcdef";
+    const auto byte = static_cast<unsigned char>(data[i]);
+    if (i) hex += ',';
+    hex += kHex[byte >> 4];
+    hex += kHex[byte & 15];
   }
   if (data.size() > kShownBytes) hex += ",...";
   return hex;
