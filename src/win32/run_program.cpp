@@ -23,6 +23,24 @@ TRunResult Failed(DWORD error) { return TRunResult{false, ErrorText(error), 0}; 
 
 // Waits for the process, letting `idle` handle the window's messages meanwhile, and takes its
 // exit code; closes the handle.
+// A program's end is signalled before everything it held is let go on some systems (Wine closes
+// the ended program's files and folder a moment later): waits up to two seconds until path could
+// be deleted, so that a rollback or removal right after it does not find it still in use.
+void AwaitReleased(const std::wstring& path) {
+  if (path.empty()) return;
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    const HANDLE handle = CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                      nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      CloseHandle(handle);
+      return;
+    }
+    if (GetLastError() != ERROR_SHARING_VIOLATION && GetLastError() != ERROR_ACCESS_DENIED) return;
+    Sleep(50);
+  }
+}
+
 TRunResult WaitFor(HANDLE process, bool wait, const std::function<void()>& idle) {
   TRunResult result{true, {}, 0};
   if (wait) {
@@ -107,10 +125,11 @@ TRunResult TWindowsProgramRunner::Run(const TRunRequest& request, const std::fun
   startup.wShowWindow = static_cast<WORD>(show);
   PROCESS_INFORMATION process{};
   const wchar_t* directory = folder.empty() ? nullptr : folder.c_str();
-  if (request.asOriginalUser && RaisedFromLimitedUser()) {
-    DWORD error = 0;
-    HANDLE token = ShellUserToken(error);
-    if (!token) return TRunResult{false, "the user who started Setup could not be found: " + ErrorText(error), 0};
+  // Without a desktop shell to take the user from (a session with no shell, or a system that has
+  // none of its own), the program starts as the setup's user, as it would without the flag.
+  DWORD error = 0;
+  HANDLE token = request.asOriginalUser && RaisedFromLimitedUser() ? ShellUserToken(error) : nullptr;
+  if (token) {
     const BOOL started = CreateProcessWithTokenW(token, 0, program.c_str(), commandLine.data(), 0, nullptr, directory,
                                                  &startup, &process);
     error = GetLastError();
@@ -121,7 +140,12 @@ TRunResult TWindowsProgramRunner::Run(const TRunRequest& request, const std::fun
     return Failed(GetLastError());
   }
   CloseHandle(process.hThread);
-  return WaitFor(process.hProcess, request.wait, idle);
+  const TRunResult result = WaitFor(process.hProcess, request.wait, idle);
+  if (request.wait) {
+    AwaitReleased(program);
+    AwaitReleased(folder);
+  }
+  return result;
 }
 
 }  // namespace wendrix::win

@@ -156,8 +156,8 @@ EOF
   [ -z "$(run_checked "Never shown")" ] || e2e_fail "the box of an entry whose file is present shows"
   e2e_screenshot 93-finish-postinstall >/dev/null
   # The program's own box would start runprobe.exe without arguments; only the postinstall ones count.
-  e2e_key Return
-  e2e_wait_app_exit 30 || e2e_fail "Finish did not end the setup"
+  inst_click_control "$SETUP_WIZARD" "$FINISH_CAPTION"
+  e2e_wait_app_exit 30 || { e2e_screenshot 93-after-finish >/dev/null; e2e_fail "Finish did not end the setup"; }
   e2e_wait 10 run_marks_are "inside,launched" || e2e_fail "after Finish the programs wrote: $(run_marks)"
   run_remove 0
 }
