@@ -353,10 +353,12 @@ std::vector<int64_t> DataOffsets(const Bytes& archive) {
 // not; the same bytes with one and two threads, and the files back.
 TEST(SolidBlocks, ProgramsPassTheCodeFilterInTheirBlock) {
   ScratchDir dir;
-  Bytes self = ReadFileBytes("/proc/self/exe");
-  self.resize(std::min<size_t>(self.size(), 600'000));
+  // A small program of the system, whole: a test binary cut short may end before its code
+  // (the sanitizer's builds put it further back).
+  const Bytes program = ReadFileBytes("/usr/bin/true");
+  ASSERT_FALSE(program.empty());
   const std::vector<std::pair<std::string, Bytes>> content = {
-      {"prog.so", self},
+      {"prog.so", program},
       {"notes.txt", Mixed(30'000, 8)},
       {"fake.dll", Mixed(30'000, 9)},  // a program by its name only
   };
