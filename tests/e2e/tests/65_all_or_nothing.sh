@@ -228,8 +228,10 @@ test_aon_drive_filled_midway_is_rolled_back() {
 }
 E2E_TESTS+=(aon_drive_filled_midway_is_rolled_back)
 
-# The installed program still runs while the setup is run again: quietly the setup names the
-# file, changes nothing and ends with 1; once the program has ended the same setup installs.
+# The installed program still runs while the setup is run again, told not to close it
+# (/NOCLOSEAPPLICATIONS; by default it would be closed and started again): quietly the setup
+# names the file, changes nothing and ends with 1; once the program has ended the same setup
+# installs.
 test_aon_program_in_use_during_reinstall() {
   aon_install_old_version
   aon_snapshot aon-old
@@ -237,7 +239,7 @@ test_aon_program_in_use_during_reinstall() {
   e2e_start_app "$E2E_RUN/aon-program.out" "$(unix_of "$program")"
   runner=$E2E_APP_PID
   e2e_wait 20 inst_top_containing Wendrix || e2e_fail "the program did not start"
-  aon_quiet "$E2E_SETUP_EXE" aon-in-use
+  aon_quiet "$E2E_SETUP_EXE" aon-in-use /NOCLOSEAPPLICATIONS
   local status=$AON_STATUS output=$AON_OUTPUT
   e2e_kill_pid "$runner"
   inst_kill_windows_program Wendrix.exe
