@@ -106,7 +106,7 @@ std::string TWindowsSystem::RemoveFile(const std::string& path) {
 // Only inside the installation's places, as any removal; the system's list of the restart's
 // deletions takes only an administrator's requests.
 bool TWindowsSystem::RemoveFileAtRestart(const std::string& path) {
-  return confined_ && confined_->Within(path) &&
+  return confined_ && confined_->Within(path) && confined_->LastFailedPlainFile(path) &&
          MoveFileExW(win::Wide(path).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
 }
 

@@ -5,6 +5,8 @@
 // neither entered nor removed.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 #include <map>
 #include <string>
@@ -40,6 +42,7 @@ class TFakeFiles : public TNoFollowFiles {
   };
   std::map<std::string, TNode> nodes;  // by lower-case canonical path
   std::vector<std::string> deleted;    // real paths, in order
+  std::set<std::string> inUse;         // lower-case paths whose deletion the system refuses
 
   void AddFolder(const std::string& path) {
     for (std::string folder = Key(path); folder.size() > 3; folder = ParentFolder(folder))
@@ -113,6 +116,7 @@ class TFakeFiles : public TNoFollowFiles {
   std::string DeleteLast() override {
     const std::string path = opened_.back();
     const TNode& node = nodes.at(path);
+    if (inUse.contains(path)) return "it is being used by another process";
     if (node.folder && node.target.empty())
       for (const auto& [other, unused] : nodes)
         if (IsInside(other, path)) return kFolderNotEmpty;
@@ -139,6 +143,13 @@ class TFakeSystem : public TRemovalSystem {
     return node != files_.nodes.end() && !node->second.folder;
   }
   std::string RemoveFile(const std::string& path) override { return confined_.RemoveFile(path); }
+  // As the system's list of the restart's deletions takes it, for what the rule lets through.
+  bool RemoveFileAtRestart(const std::string& path) override {
+    if (!confined_.LastFailedPlainFile(path)) return false;
+    atRestart.push_back(path);
+    return true;
+  }
+  std::vector<std::string> atRestart;
   bool FolderExists(const std::string& path) override {
     const auto node = files_.nodes.find(files_.Resolve(path, true));
     return node != files_.nodes.end() && node->second.folder;
@@ -240,6 +251,23 @@ TEST(ConfinedRemoval, AFolderOfTheDestinationThatIsALinkIsNeitherEnteredNorRemov
     EXPECT_FALSE(files.Has(kLog));
     EXPECT_FALSE(files.Has("C:\\users\\me\\Programs\\Wendrix"));
   }
+}
+
+// Only a plain file in use is left for the restart; a file behind a link of the destination is
+// never handed to the restart's deletions (they follow links at boot).
+TEST(ConfinedRemoval, OnlyAPlainFileInUseGoesAtTheNextRestart) {
+  TFakeFiles files = Installed();
+  files.nodes.erase(Key("C:\\Program Files\\Wendrix\\data\\kernel32.dll"));
+  files.nodes.erase(Key("C:\\Program Files\\Wendrix\\data"));
+  files.AddLink("C:\\Program Files\\Wendrix\\data", "C:\\windows\\system32", true, true);
+  files.inUse.insert(Key("C:\\Program Files\\Wendrix\\Wendrix.exe"));
+  files.inUse.insert(Key("C:\\windows\\system32\\kernel32.dll"));
+  TFakeSystem system(files);
+  const TRemovalReport report = RunRemoval(Plan(), system);
+  EXPECT_EQ(system.atRestart, std::vector<std::string>{"C:\\Program Files\\Wendrix\\Wendrix.exe"});
+  EXPECT_TRUE(report.RestartNeeded());
+  EXPECT_NE(Find(report.leftovers, "C:\\Program Files\\Wendrix\\data\\kernel32.dll"), nullptr);
+  EXPECT_TRUE(SystemIntact(files));
 }
 
 TEST(ConfinedRemoval, AFileThatIsALinkGoesAsTheLinkOrStays) {

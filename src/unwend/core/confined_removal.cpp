@@ -98,7 +98,9 @@ TConfinedResult RemoveConfinedFile(TNoFollowFiles& files, std::string_view place
   // Where a link does not show as one, what the handle leads to is not ours to delete.
   if (entry->elsewhere) return Refused("it is a link to another place; it was not followed");
   if (entry->folder && !entry->link) return Failed("it is a folder, not a file");
-  return Delete(files);
+  TConfinedResult deleted = Delete(files);
+  deleted.plainFileRefusedBySystem = deleted.outcome == TConfinedOutcome::Failed && !entry->link && !entry->folder;
+  return deleted;
 }
 
 TConfinedResult RemoveConfinedFolder(TNoFollowFiles& files, std::string_view place, std::string_view path) {
@@ -126,8 +128,10 @@ TConfinedFiles::TConfinedFiles(TNoFollowFiles& files, TInstallPlaces places)
 
 std::string TConfinedFiles::RemoveFile(const std::string& path) {
   const std::string place = PlaceOf(path, places_);
+  failedPlainFile_.clear();
   if (place.empty()) return "it lies outside the places of the installation";
   const TConfinedResult result = RemoveConfinedFile(files_, place, path);
+  if (result.plainFileRefusedBySystem) failedPlainFile_ = path;
   return result.reason;
 }
 

@@ -49,6 +49,9 @@ enum class TConfinedOutcome { Removed, Missing, Refused, Failed };
 struct TConfinedResult {
   TConfinedOutcome outcome = TConfinedOutcome::Missing;
   std::string reason;  // for Refused and Failed
+  // Failed at the deletion itself, of a plain file reached without a link on the way (a file
+  // in use): the one failure a removal at the next restart may take over.
+  bool plainFileRefusedBySystem = false;
 };
 
 // Deletes the file `path` within `place` (a link in its place goes as the link).
@@ -69,10 +72,15 @@ class TConfinedFiles {
   std::string RemoveFolder(const std::string& path);
   // True when the path lies in one of the places of the installation.
   bool Within(const std::string& path) const { return !PlaceOf(path, places_).empty(); }
+  // True when the last RemoveFile was of path, a plain file reached without a link on the way,
+  // and the system refused to delete it (in use): only such a file may be left for the restart,
+  // never one refused for a link in its path or for leading elsewhere.
+  bool LastFailedPlainFile(const std::string& path) const { return !path.empty() && path == failedPlainFile_; }
 
  private:
   TNoFollowFiles& files_;
   TInstallPlaces places_;
+  std::string failedPlainFile_;
 };
 
 }  // namespace wendrix::unwend

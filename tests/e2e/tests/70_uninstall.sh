@@ -55,8 +55,8 @@ test_uninstall_window_no_changes_nothing() {
 E2E_TESTS+=(uninstall_window_no_changes_nothing)
 
 # Quiet mode: a file the user added stays and keeps the destination; a file held open is
-# named on the console and the rest removed (exit code 1); a second run removes the leftover
-# once it is free, then exit code 0.
+# named on the console, set to go at the next restart and the rest removed (exit code 3010); a
+# second run removes the leftover once it is free, then exit code 0.
 test_uninstall_quiet_leftovers_and_user_files() {
   unw_build_tools
   unw_install_by_hand
@@ -69,8 +69,11 @@ test_uninstall_quiet_leftovers_and_user_files() {
   e2e_wait 20 grep -q held "$E2E_LOGS/hold.out" || e2e_fail "hold.exe could not open $held"
 
   unw_run_quiet /S "$UNW_LOG"
-  [ "$UNW_STATUS" -eq 1 ] || e2e_fail "exit code $UNW_STATUS with a file in use, expected 1"
-  grep -qF "Left: $held (" <<<"$UNW_OUTPUT" || e2e_fail "the console does not name the file in use: $UNW_OUTPUT"
+  # The file in use goes at the next restart (an administrator's request, which Wine's prefix
+  # takes): 3010, of which Wine hands on the low byte.
+  [ "$UNW_STATUS" -eq $((3010 % 256)) ] || e2e_fail "exit code $UNW_STATUS with a file in use, expected 3010"
+  grep -qF "Removed: $held (at the next restart)" <<<"$UNW_OUTPUT" ||
+    e2e_fail "the console does not name the file in use: $UNW_OUTPUT"
   grep -qF "Removed: $UNW_DEST\\Wendrix.exe" <<<"$UNW_OUTPUT" || e2e_fail "the console does not list what was removed"
   [ -f "$(unix_of "$held")" ] || e2e_fail "the file in use is gone"
   [ -f "$(unix_of "$user_file")" ] || e2e_fail "the user's file was deleted"
