@@ -10,6 +10,7 @@
 #include "app/console.h"
 #include "app/copy_form.h"
 #include "app/core/setup_command_line.h"
+#include "app/downgrade_check.h"
 #include "app/main_form.h"
 #include "app/quiet_install.h"
 #include "app/scope_elevation.h"
@@ -47,6 +48,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   }
   if (const auto raised = wendrix::RunRaisedWhenNeeded(commandLine)) return *raised;
   wendrix::CommandLineScope = commandLine.scope;
+  wendrix::CommandLineAllowsDowngrade = commandLine.allowDowngrade;
   // The shell link writer needs COM on this thread.
   const HRESULT com = CoInitialize(nullptr);
   if (commandLine.quiet) {

@@ -9,8 +9,10 @@
 #include "app/core/default_destination.h"
 #include "app/core/installation.h"
 #include "app/core/setup_command_line.h"
+#include "app/core/setup_log.h"
 #include "app/core/setup_tasks.h"
 #include "app/destination_machine.h"
+#include "app/downgrade_check.h"
 #include "app/install_system.h"
 #include "app/main_form.h"
 #include "app/scope_elevation.h"
@@ -48,6 +50,8 @@ int RunQuietInstall(const TSetupCommandLine& commandLine) {
   try {
     TSetupControl setup = ReadSetupResource();
     ApplyScope(setup, commandLine.scope);
+    if (const std::optional<int> refused = QuietDowngradeRefusal(setup)) return *refused;
+    if (!setup.LicenseFile.empty()) SetupLog("License agreement: accepted by the quiet install");
     const std::string destination = commandLine.destination ? *commandLine.destination : SetupDestination(setup);
     TStringList archiveFiles;
     TQuietView view;

@@ -6,6 +6,7 @@
 #include <vector>
 #include "app/core/config/sections_reader.h"
 #include "app/core/install_scope.h"
+#include "app/core/product_id.h"
 #include "win32/core/text_encoding.h"
 
 namespace wendrix {
@@ -20,6 +21,7 @@ enum class TValueKind {
   FileList,      // relative paths separated by commas
   ProgramsMenu,  // a folder below the Programs menu, the one shell folder the uninstaller removes links from
   Scope,         // machine or user, kept in lower case
+  ProductId,     // the product's id on the machine (product_id.h)
 };
 
 // Member pointers rather than accessor functions: the table stays plain data.
@@ -37,6 +39,7 @@ struct TKey {
 const std::vector<TKey>& Keys() {
   static const std::vector<TKey> keys = {
       TEXT_KEY(ProgramName, Name),
+      TEXT_KEY(AppId, ProductId),
       TEXT_KEY(ProgramVersion, Text),
       TEXT_KEY(Publisher, Text),
       TEXT_KEY(PublisherURL, Text),
@@ -63,6 +66,9 @@ const std::vector<TKey>& Keys() {
       TEXT_KEY(SetupIconFile, Text),
       TEXT_KEY(UninstallDisplayIcon, Text),
       TEXT_KEY(Copyright, Text),
+      TEXT_KEY(LicenseFile, Text),
+      TEXT_KEY(InfoBeforeFile, Text),
+      TEXT_KEY(InfoAfterFile, Text),
   };
   return keys;
 }
@@ -156,6 +162,10 @@ class TConfigReader {
     }
     // The sections' checks know the scope, which [Setup] gives before them.
     setup_.Sections = ReadSetupSections(sectionLines_, ResolveScope(setup_.Scope, TScopeSwitch::None));
+    if (setup_.AppId.empty() && !setup_.ProgramName.empty())
+      if (const std::string fault = ProductIdFault(ProductId(setup_)); !fault.empty())
+        throw ESetupConfigError("the id derived from Publisher and ProgramName, '" + ProductId(setup_) +
+                                "', cannot be used: " + fault + "; give AppId");
     return CompleteSetupControl(std::move(setup_));
   }
 
@@ -226,6 +236,9 @@ class TConfigReader {
         // It also names the product's folders and files when these are not given.
         else if (!FileNameFault(value).empty())
           fault = FileNameFault(value);
+        break;
+      case TValueKind::ProductId:
+        fault = ProductIdFault(value);
         break;
       case TValueKind::FileName:
         fault = FileNameFault(value);
