@@ -50,8 +50,6 @@ int RunQuietInstall(const TSetupCommandLine& commandLine) {
   try {
     TSetupControl setup = ReadSetupResource();
     ApplyScope(setup, commandLine.scope);
-    if (const std::optional<int> refused = QuietDowngradeRefusal(setup)) return *refused;
-    if (!setup.LicenseFile.empty()) SetupLog("License agreement: accepted by the quiet install");
     const std::string destination = commandLine.destination ? *commandLine.destination : SetupDestination(setup);
     TStringList archiveFiles;
     TQuietView view;
@@ -66,6 +64,8 @@ int RunQuietInstall(const TSetupCommandLine& commandLine) {
       ConsoleLine(kSetupUsage);
       return kQuietExitBadCommandLine;
     }
+    if (const std::optional<int> refused = QuietDowngradeRefusal(setup)) return *refused;
+    if (!setup.LicenseFile.empty()) SetupLog("License agreement: accepted by the quiet install");
     TInstallation installation(setup, TheWindowsDir(), view, system, archiveFiles);
     // A broken download is told as such, before the archive is read for anything else.
     installation.CheckPayload();

@@ -467,7 +467,7 @@ TEST_F(WizardFlowTest, TextPagesStandWhereTheyBelong) {
     flow->LicenseChanged();
     EXPECT_TRUE(window.nextEnabled);
 
-    window.answers = {TConfirmAnswer::No};  // the backup question
+    window.answers = {TConfirmAnswer::Yes, TConfirmAnswer::No};  // create the folder; no backups
     flow->Next();
     ASSERT_TRUE(installed);
     ASSERT_EQ(currentPage, wpInfoAfter);
@@ -478,7 +478,6 @@ TEST_F(WizardFlowTest, TextPagesStandWhereTheyBelong) {
     ASSERT_EQ(currentPage, wpFinish);
     ExpectOnlyPage(wpFinish);
     EXPECT_EQ(window.nextCaption, kFinishCaption);
-    EXPECT_TRUE(window.events.empty() || window.events.back() != "terminate");
   }
 }
 

@@ -21,7 +21,7 @@ std::string ReadText(const std::string& path, const std::string& key) {
   if (size > wendrix::kLargestSetupText) throw SetupFailure{path, key + ": the file is larger than 1 MB"};
   std::ifstream in(path, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.eof() || bytes.size() != size) throw SetupFailure{path, key + ": cannot read the file"};
+  if (!in || bytes.size() != size) throw SetupFailure{path, key + ": cannot read the file"};
   if (const std::string fault = wendrix::SetupTextFault(bytes); !fault.empty()) throw SetupFailure{path, key + ": " + fault};
   return bytes;
 }
