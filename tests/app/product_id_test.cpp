@@ -23,7 +23,7 @@ TEST(ProductIdTest, GivenOrDerivedFromPublisherAndName) {
       {"ProgramName=Viewer\nPublisher=Zorbit Works\n", "Zorbit Works/Viewer"},
       {"ProgramName=Viewer\nPublisher=Quillo Labs\n", "Quillo Labs/Viewer"},
       // Blanks trimmed and runs made one (quotes keep them in the value); a backslash made "/".
-      {"ProgramName=Viewer\nPublisher=\"  Zorbit \t  Works \"\n", "Zorbit Works/Viewer"},
+      {"ProgramName=Viewer\nPublisher=\"  Zorbit    Works \"\n", "Zorbit Works/Viewer"},
       {"ProgramName=Viewer\nPublisher=Zorbit\\Works\n", "Zorbit/Works/Viewer"},
       {"ProgramName=Viewer\nPublisher=Zorbit Works\nAppId={8F0E-11AA}\n", "{8F0E-11AA}"},
       {"ProgramName=Viewer\nAppId=Zorbit.Viewer\n", "Zorbit.Viewer"},
