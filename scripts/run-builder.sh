@@ -80,7 +80,7 @@ echo "installed files ($DEST, and the uninstaller in the Windows directory):"
 (cd "$dest" && find . -type f -printf '%10s  %P\n' | LC_ALL=C sort -k2 | sed 's/^/  /')
 echo "  $(printf '%10s' "$(stat -c %s "$(unix_of "$INST_WINDOWS_DIR")/$UNINSTALLER")")  $INST_WINDOWS_DIR$UNINSTALLER"
 echo
-inst_print_record "$DEST" "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$NAME" \
+inst_print_record "$DEST" "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$(builder_product_id)" \
   "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\$(builder_config_value ExeName)" \
   "$INST_FTP_COMMAND_KEY"
 echo

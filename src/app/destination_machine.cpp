@@ -107,11 +107,11 @@ std::optional<std::string> TWindowsDestinationMachine::ReadFileStart(const std::
   return head;
 }
 
-std::optional<std::string> TWindowsDestinationMachine::UninstallString(const std::string& programName) const {
+std::optional<std::string> TWindowsDestinationMachine::UninstallString(const std::string& productId) const {
   wchar_t value[2 * MAX_PATH] = {};
   DWORD size = sizeof value;
   const HKEY hive = scope_ == TInstallScope::User ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
-  if (RegGetValueW(hive, win::Wide(kUninstallKey + programName).c_str(), L"UninstallString", RRF_RT_REG_SZ,
+  if (RegGetValueW(hive, win::Wide(kUninstallKey + productId).c_str(), L"UninstallString", RRF_RT_REG_SZ,
                    nullptr, value, &size) != ERROR_SUCCESS)
     return std::nullopt;
   return win::Utf8(std::wstring_view(value, wcslen(value)));

@@ -15,7 +15,7 @@ class TWindowsDestinationMachine final : public TDestinationMachine {
   std::string CurrentDirectory() const override;
   TFolderContents Contents(const std::string& folder) const override;
   std::optional<std::string> ReadFileStart(const std::string& path, size_t maxBytes) const override;
-  std::optional<std::string> UninstallString(const std::string& programName) const override;
+  std::optional<std::string> UninstallString(const std::string& productId) const override;
 
  private:
   TInstallScope scope_;

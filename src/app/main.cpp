@@ -10,6 +10,7 @@
 #include "app/console.h"
 #include "app/copy_form.h"
 #include "app/core/setup_command_line.h"
+#include "app/downgrade_check.h"
 #include "app/main_form.h"
 #include "app/program_closer.h"
 #include "app/quiet_install.h"
@@ -52,6 +53,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   if (const auto refused = wendrix::StartSetupRun(commandLine)) return wendrix::EndSetupRun(*refused);
   wendrix::CommandLineClosing = commandLine.closeApplications;
   wendrix::CommandLineRestartsPrograms = commandLine.restartApplications;
+  wendrix::CommandLineAllowsDowngrade = commandLine.allowDowngrade;
   // The shell link writer needs COM on this thread.
   const HRESULT com = CoInitialize(nullptr);
   if (commandLine.quiet) {

@@ -7,6 +7,7 @@
 #include "app/core/default_destination.h"
 #include "app/core/install_registry_names.h"
 #include "app/core/install_scope.h"
+#include "app/core/product_id.h"
 #include "app/scope_elevation.h"
 #include "app/setup_resource.h"
 #include "win32/application.h"
@@ -77,7 +78,7 @@ std::string SetupDestination(const TSetupControl& setup) {
   const TInstallScope scope = ResolveScope(setup.Scope, TScopeSwitch::None);
   const bool perUser = scope == TInstallScope::User;
   return InstalledOrDefault(win::ReadRegistryString(perUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE,
-                                                    kUninstallKey + setup.ProgramName, kInstallLocationValue),
+                                                    kUninstallKey + ProductId(setup), kInstallLocationValue),
                             ScopeDefaultDestination(scope, perUser ? std::string() : GetProgramFilesDir(),
                                                     perUser ? UserProgramsDir() : std::string(), setup.TargetPath));
 }

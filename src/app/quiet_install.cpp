@@ -12,8 +12,10 @@
 #include "app/core/installation.h"
 #include "app/core/setup_log.h"
 #include "app/core/setup_command_line.h"
+#include "app/core/setup_log.h"
 #include "app/core/setup_tasks.h"
 #include "app/destination_machine.h"
+#include "app/downgrade_check.h"
 #include "app/install_system.h"
 #include "app/main_form.h"
 #include "app/program_closer.h"
@@ -108,6 +110,8 @@ int RunQuietly(const TSetupCommandLine& commandLine, TfrmCopy* copyDialog) {
       ConsoleLine(kSetupUsage);
       return kQuietExitBadCommandLine;
     }
+    if (const std::optional<int> refused = QuietDowngradeRefusal(setup)) return *refused;
+    if (!setup.LicenseFile.empty()) SetupLog("License agreement: accepted by the quiet install");
     TInstallation installation(setup, TheWindowsDir(), view, system, archiveFiles);
     // A broken download is told as such, before the archive is read for anything else.
     installation.CheckPayload();

@@ -11,7 +11,9 @@ namespace wendrix {
 // The built-in values name no product: a value left empty that follows from the product's
 // name is filled in by CompleteSetupControl.
 struct TSetupControl {
-  std::string ProgramName;       // names the uninstall entry; required
+  std::string ProgramName;       // names the product; required
+  // The product's own id on the machine (the uninstall entry's key); default: ProductId's rule.
+  std::string AppId;
   std::string ProgramVersion;    // shown in the software list
   std::string Publisher;
   std::string PublisherURL;
@@ -55,6 +57,12 @@ struct TSetupControl {
   bool RestartApplications = true;
   std::string CloseApplicationsTimeout;
   std::string ReplaceInUseFiles;
+  // Texts wpak setup reads on the build machine (relative to the configuration's folder) and
+  // the setup carries: the license to accept, and the notes shown before the destination page
+  // and before the finish page. None: no such page.
+  std::string LicenseFile;
+  std::string InfoBeforeFile;
+  std::string InfoAfterFile;
 };
 
 }  // namespace wendrix

@@ -13,6 +13,7 @@
 #include "app/destination_machine.h"
 #include "app/install_system.h"
 #include "app/program_closer.h"
+#include "app/text_page_controls.h"
 #include "gradient/vuzi_zadedara.h"
 #include "shell/browse_dlg.h"
 #include "win32/run_program.h"
@@ -73,6 +74,13 @@ class TfrmSetup : public win::TForm, private TWizardWindow, private TDestination
   win::TLabel* lblTasks = nullptr;
   std::vector<win::TCheckBox*> chkTasks;
 
+  // Only for a product with such texts (setup_form_texts.cpp).
+  win::TPanel* pnlLicense = nullptr;
+  TRadioButton* rbLicenseAccept = nullptr;
+  TRadioButton* rbLicenseDecline = nullptr;
+  win::TPanel* pnlInfoBefore = nullptr;
+  win::TPanel* pnlInfoAfter = nullptr;
+
   win::TPanel* pnlFinish = nullptr;
   win::TLabel* lblFinish = nullptr;
   win::TCheckBox* chkReadme = nullptr;
@@ -113,6 +121,8 @@ class TfrmSetup : public win::TForm, private TWizardWindow, private TDestination
   void CreatePostInstallBoxes(const TFinishBoxPlaces& places);
   void ShowPostInstallBoxes();
   void RunPostInstallPrograms();
+  void CreateTextPages();
+  win::TPanel* CreateTextPage(const std::string& heading, const char* resource, int boxHeight);
   void btnNextClick();
   void btnCancelClick();
   void Button1Click();
@@ -129,6 +139,7 @@ class TfrmSetup : public win::TForm, private TWizardWindow, private TDestination
   std::string Destination() const override;
   bool RunProgramChecked() const override;
   bool ReadmeChecked() const override;
+  bool LicenseAccepted() const override;
   // Also the destination check's question.
   TConfirmAnswer Confirm(const std::string& text) override;
   void StartProgram(const std::string& program, const std::string& arguments) override;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/console.h"
+#include "app/core/product_id.h"
 #include "app/core/setup_instance.h"
 #include "app/core/setup_log.h"
 #include "app/core/setup_log_lines.h"
@@ -83,7 +84,7 @@ std::optional<int> Went() {
 
 // Nothing when the lock is taken, else the exit code.
 std::optional<int> TakeLock(const TSetupCommandLine& commandLine, const TSetupControl& setup, TInstallScope scope) {
-  const std::wstring name = win::Wide(SetupInstanceLockName(SetupProductId(setup), scope));
+  const std::wstring name = win::Wide(SetupInstanceLockName(ProductId(setup), scope));
   if (TryLock(name)) return std::nullopt;
   SetupLog("Another setup of " + setup.ProgramName + " is running");
   if (commandLine.quiet) {

@@ -2,12 +2,15 @@
 
 #include "app/core/wizard_texts.h"
 #include "app/main_form.h"
+#include "app/downgrade_check.h"
 #include "app/setup_form.h"
+#include "win32/application.h"
 
 namespace wendrix {
 
 void StartWizard(TfrmMain& mainForm) {
   const TSetupControl& setup = mainForm.SetupControl;
+  if (!WizardAcceptsDowngrade(setup)) return win::Application().Terminate();
   TfrmSetup& wizard = mainForm.AdoptForm(std::make_unique<TfrmSetup>(mainForm));
   frmSetup = &wizard;
 

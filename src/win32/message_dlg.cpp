@@ -92,7 +92,7 @@ constexpr int kIconSize = 32;  // at 96 DPI
 
 }  // namespace
 
-int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) {
+int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, TMsgDlgButtons defaultButton) {
   // A pending terminate request answers at once, with neither Yes nor No.
   if (Application().Terminated()) return mrCancel;
   if (!buttons) buttons = mbOK;
@@ -144,7 +144,7 @@ int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons
       .autoSize = false,
       .wordWrap = true,
       .showAccelChar = false});
-  const TMsgDlgBtn defaultButton = DefaultOf(buttons);
+  if (!(defaultButton & buttons)) defaultButton = DefaultOf(buttons);
   const TMsgDlgBtn cancelButton = CancelOf(buttons);
   int x = (clientWidth - buttonGroupWidth) / 2;
   const int y = vertMargin + iconTextHeight + vertSpacing;

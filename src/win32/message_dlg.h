@@ -24,9 +24,9 @@ enum TMsgDlgBtn : unsigned {
 };
 using TMsgDlgButtons = unsigned;
 
-// Shows the dialog and returns the pressed button's result. The default button (Enter) is OK,
-// else Yes, else Retry; Escape presses Cancel, else No, else OK. Closing the box by its close
+// Shows the dialog and returns the pressed button's result. The default button (Enter) is
+// defaultButton when given, else OK, else Yes, else Retry; Escape presses Cancel, else No, else OK. Closing the box by its close
 // box gives mrCancel, as does a pending terminate request (the dialog then returns at once).
-int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
+int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, TMsgDlgButtons defaultButton = 0);
 
 }  // namespace wendrix::win

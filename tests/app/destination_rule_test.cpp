@@ -283,6 +283,35 @@ TEST(DestinationRuleTest, AFolderWithOtherFilesIsForeignUnlessAnEarlierInstallat
   }
 }
 
+// Two publishers' products of one name: the folder is ours only by our id, in the log or the entry.
+TEST(DestinationRuleTest, AnotherPublishersProductOfTheSameNameIsForeign) {
+  const std::string folder = "D:\\Apps\\Viewer";
+  const std::string entry = "\"D:\\Apps\\Viewer\\Uninstall Viewer.exe\" \"D:\\Apps\\Viewer\\install.log\"";
+  const struct {
+    const char* what;
+    const char* log;
+    const char* entryKey;
+    bool foreign;
+  } cases[] = {
+      {"our log", "*** Install started: x\r\nAppName: Viewer\r\nAppId: Zorbit Works/Viewer\r\n", nullptr, false},
+      {"their log", "*** Install started: x\r\nAppName: Viewer\r\nAppId: Quillo Labs/Viewer\r\n", nullptr, true},
+      {"a log of the bare name", "*** Install started: x\r\nAppName: Viewer\r\n", nullptr, true},
+      {"our entry", nullptr, "Zorbit Works/Viewer", false},
+      {"their entry", nullptr, "Quillo Labs/Viewer", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFakeMachine machine;
+    machine.contents[folder] = TFolderContents::NotEmpty;
+    if (c.log) machine.files[folder + "\\install.log"] = c.log;
+    if (c.entryKey) machine.entries[c.entryKey] = entry;
+    const TDestinationCheck check =
+        CheckDestination(folder, machine, TDestinationNeeds{"Viewer", "viewer.exe", 0, "Zorbit Works/Viewer"});
+    EXPECT_TRUE(check.Accepted()) << check.refusal;
+    EXPECT_EQ(check.foreign, c.foreign);
+  }
+}
+
 TEST(DestinationRuleTest, LoggedFolderIsTheFolderOfTheLastArgument) {
   EXPECT_EQ(LoggedFolder("\"C:\\windows\\unwend.exe\" \"C:\\Program Files\\Wendrix\\install.log\""),
             "C:\\Program Files\\Wendrix");

@@ -323,7 +323,8 @@ TEST_F(InstallationTest, VendorProductEntryHasItsDetailsAndOwnUninstaller) {
   view.answers = {TConfirmAnswer::Yes};
   ASSERT_EQ(Install(), TInstallOutcome::Installed);
   const std::string destDir = dirName + "\\";
-  const std::string key = std::string(kUninstallKey) + "Zorbit";
+  // The entry's key is the product's id, derived from Publisher and ProgramName; the log names it.
+  const std::string key = std::string(kUninstallKey) + "Zorbit Works/Zorbit";
   auto value = [&](const char* name) {
     return system->ReadRegistryString(TRegistryRoot::LocalMachine, key, name).value_or("(missing)");
   };
@@ -343,6 +344,9 @@ TEST_F(InstallationTest, VendorProductEntryHasItsDetailsAndOwnUninstaller) {
   EXPECT_EQ(ReadAll(destDir + "unwend.exe"), ProductFile("unwend.exe"));
   EXPECT_FALSE(Exists(windowsDir + "unwend.exe"));
   const std::vector<std::string> lines = LogLines(destDir);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "AppName: Zorbit");
+  EXPECT_EQ(lines[2], "AppId: Zorbit Works/Zorbit");
   EXPECT_NE(std::find(lines.begin(), lines.end(), CopyLine(destDir + "unwend.exe")), lines.end());
   // Shortcuts: the program and the uninstaller in the product's own Programs folder, nothing else.
   std::vector<std::string> links;

@@ -94,9 +94,6 @@ TEST(SetupInstance, OneLockPerProductAndScope) {
   const std::string odd = SetupInstanceLockName("a\\b/c:" + std::string(300, 'x'), TInstallScope::Machine);
   EXPECT_EQ(std::count(odd.begin(), odd.end(), '\\'), 1) << odd;
   EXPECT_EQ(odd.size(), machine.size());
-  TSetupControl setup;
-  setup.ProgramName = "Zorbit";
-  EXPECT_EQ(SetupProductId(setup), "Zorbit");
 }
 
 // The lines an installation reports while a log is open.

@@ -36,6 +36,7 @@ class TFakeWizardWindow : public TWizardWindow {
   std::string Destination() const override { return destination; }
   bool RunProgramChecked() const override { return runProgram; }
   bool ReadmeChecked() const override { return readme; }
+  bool LicenseAccepted() const override { return licenseAccepted; }
   TConfirmAnswer Confirm(const std::string& text) override {
     questions.push_back(text);
     events.push_back("confirm");
@@ -52,7 +53,7 @@ class TFakeWizardWindow : public TWizardWindow {
   }
   void Terminate() override { events.push_back("terminate"); }
 
-  std::array<bool, 6> pageVisible{true, false, false, false, false, false};  // as StartWizard leaves them
+  std::array<bool, 9> pageVisible{true, false, false, false, false, false, false, false, false};  // as StartWizard leaves them
   bool nextEnabled = true;
   std::string nextCaption = kNextCaption;
   bool userFocused = false;
@@ -60,6 +61,7 @@ class TFakeWizardWindow : public TWizardWindow {
   std::string userName, password;
   std::string destination = kDestination;
   bool runProgram = false, readme = false;
+  bool licenseAccepted = false;  // "I do not accept" starts selected
   std::deque<TConfirmAnswer> answers;
   std::vector<std::string> questions;
   std::vector<std::string> events;
@@ -454,6 +456,68 @@ TEST_F(WizardFlowTest, NextDoesNothingOnAnUnknownPage) {
   }
   EXPECT_EQ(window.pageVisible, before.pageVisible);
   EXPECT_TRUE(window.events.empty());
+}
+
+// The license after the welcome page (Next only while accepted), then the account page, the
+// notes before the destination page; after the installation the notes, then the finish page.
+TEST_F(WizardFlowTest, TextPagesStandWhereTheyBelong) {
+  for (bool custom : {false, true}) {
+    SCOPED_TRACE(custom ? "Custom" : "not Custom");
+    currentPage = wpWelcome;
+    window = TFakeWizardWindow();
+    TWizardSettings settings{custom, kExeName, "readme.txt", "C:\\windows\\"};
+    settings.License = settings.InfoBefore = settings.InfoAfter = true;
+    flow = std::make_unique<TWizardFlow>(currentPage, window, dirs, settings);
+    bool installed = false;
+    flow->onInstall = [&] { return installed = true; };
+
+    flow->Next();
+    ASSERT_EQ(currentPage, wpLicense);
+    ExpectOnlyPage(wpLicense);
+    EXPECT_FALSE(window.nextEnabled);
+    // A Next that comes while not accepted (a keyboard's Enter, a message) keeps the page.
+    flow->Next();
+    EXPECT_EQ(currentPage, wpLicense);
+    window.licenseAccepted = true;
+    flow->LicenseChanged();
+    EXPECT_TRUE(window.nextEnabled);
+    window.licenseAccepted = false;
+    flow->LicenseChanged();
+    EXPECT_FALSE(window.nextEnabled);
+    window.licenseAccepted = true;
+    flow->LicenseChanged();
+    flow->Next();
+    if (custom) {
+      ASSERT_EQ(currentPage, wpAccount);
+      EXPECT_FALSE(window.nextEnabled);  // now waiting for the account fields
+      window.userName = window.password = "x";
+      flow->AccountChanged();
+      flow->Next();
+    } else {
+      EXPECT_TRUE(window.nextEnabled);
+    }
+    ASSERT_EQ(currentPage, wpInfoBefore);
+    ExpectOnlyPage(wpInfoBefore);
+    flow->Next();
+    ASSERT_EQ(currentPage, wpDestination);
+    ExpectOnlyPage(wpDestination);
+    // A later change of the license's choice (no page of it shown) leaves Next alone.
+    window.licenseAccepted = false;
+    flow->LicenseChanged();
+    EXPECT_TRUE(window.nextEnabled);
+
+    window.answers = {TConfirmAnswer::Yes, TConfirmAnswer::No};  // create the folder; no backups
+    flow->Next();
+    ASSERT_TRUE(installed);
+    ASSERT_EQ(currentPage, wpInfoAfter);
+    ExpectOnlyPage(wpInfoAfter);
+    EXPECT_TRUE(window.wizardVisible);
+    EXPECT_EQ(window.nextCaption, kNextCaption);
+    flow->Next();
+    ASSERT_EQ(currentPage, wpFinish);
+    ExpectOnlyPage(wpFinish);
+    EXPECT_EQ(window.nextCaption, kFinishCaption);
+  }
 }
 
 }  // namespace

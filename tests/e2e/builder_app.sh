@@ -13,6 +13,16 @@ builder_config_value() {
     k == key { v = substr($0, index($0, "=") + 1); gsub(/^[ \t]+|[ \t]+$/, "", v); print v; exit }' "$BUILDER_CONFIG"
 }
 
+# The product's id on the machine (its uninstall entry's key), by ProductId's rule
+# (src/app/core/product_id.h): AppId, else Publisher "/" ProgramName, else ProgramName.
+builder_product_id() {
+  local id publisher
+  id=$(builder_config_value AppId)
+  publisher=$(builder_config_value Publisher | tr -s ' \t' ' ' | tr '\\' '/')
+  [ -n "$id" ] || id=${publisher:+$publisher/}$(builder_config_value ProgramName)
+  printf '%s\n' "$id"
+}
+
 # builder_unpack_setup SETUP WPAK DIR: DIR holds the setup's resources WPAK DATA (data.wpk) and
 # WPAK SETUP (setup.ini) and, under files/, the archive's files as they expand.
 builder_unpack_setup() {

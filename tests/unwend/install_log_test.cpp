@@ -189,6 +189,26 @@ TEST(InstallLog, TasksLineOnceRightAfterTheNameAndScope) {
   }
 }
 
+// The product's id names the uninstall entry: the AppId line's, right after the name (before the
+// scope and tasks lines), or the name itself in a log without one.
+TEST(InstallLog, AppIdLineNamesTheEntry) {
+  EXPECT_EQ(ReadInstallLog(std::string(kHead) + "Copy: C:\\x\\a.exe\r\n").productId, "Wendrix");
+  const TInstallLog withId =
+      ReadInstallLog(std::string(kHead) + "AppId: Zorbit Works/Viewer\r\nScope: user\r\nTasks: a\r\n");
+  ASSERT_TRUE(withId.Usable()) << DescribeProblems(withId);
+  EXPECT_EQ(withId.productId, "Zorbit Works/Viewer");
+  EXPECT_EQ(withId.appName, "Wendrix");
+  EXPECT_TRUE(withId.perUser);
+  EXPECT_EQ(withId.tasks, std::vector<std::string>{"a"});
+  EXPECT_TRUE(ReadInstallLog(std::string(kHead) + "AppId: {8F0E}\r\nTasks: a\r\n").Usable());
+  for (const char* text : {"AppId: \r\n", "AppId: ..\\..\\Run\r\n", "AppId: a\tb\r\n",
+                           "Scope: user\r\nAppId: x\r\n", "AppId: x\r\nAppId: y\r\n",
+                           "Copy: C:\\x\\a.exe\r\nAppId: x\r\n"}) {
+    const TInstallLog log = ReadInstallLog(std::string(kHead) + text);
+    EXPECT_FALSE(log.Usable()) << text;
+  }
+}
+
 TEST(InstallLog, WholeFileFaults) {
   struct Case {
     std::string text;

@@ -70,6 +70,11 @@ TEST(RemovalPlan, FilesFoldersAndProgramFromTheLog) {
   EXPECT_EQ(plan.destination, kDest);
   EXPECT_EQ(plan.uninstallKey, kUninstallKey);
   EXPECT_EQ(plan.files.size(), 7u);
+  // A product's own id, logged after its name, keys the entry in place of the name.
+  std::string withId = LogText();
+  withId.insert(withId.find("Copy: "), "AppId: Zorbit Works/Wendrix\r\n");
+  EXPECT_EQ(Plan(withId).uninstallKey, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zorbit Works/Wendrix");
+  EXPECT_EQ(Plan(withId).appName, "Wendrix");
   EXPECT_EQ(plan.files[5], "C:\\Program Files\\Wendrix\\wendrix.ini");
   EXPECT_EQ(plan.folders, (std::vector<std::string>{"C:\\users\\me\\Start Menu\\Programs\\Wendrix",
                                                     "C:\\Program Files\\Wendrix\\Backup", kDest}));

@@ -91,10 +91,11 @@ assert installer["InstallerType"] == "exe" and installer["Scope"] == "machine"
 assert installer["InstallerSwitches"] == {"Silent": "/S", "SilentWithProgress": "/SILENT",
                                           "InstallLocation": "/D=<INSTALLPATH>",
                                           "Log": '/LOG="<LOGPATH>"'}, installer["InstallerSwitches"]
-assert installer["ProductCode"] == "Zorbit" and installer["UpgradeBehavior"] == "install"
+# The derived id: Publisher, "/", ProgramName.
+assert installer["ProductCode"] == "Zorbit Works/Zorbit" and installer["UpgradeBehavior"] == "install"
 assert "FileExtensions" not in installer, installer["FileExtensions"]  # no [FileTypes]
 assert installer["AppsAndFeaturesEntries"] == [{"DisplayName": "Zorbit", "Publisher": "Zorbit Works",
-                                                "DisplayVersion": "1.1", "ProductCode": "Zorbit"}]
+                                                "DisplayVersion": "1.1", "ProductCode": "Zorbit Works/Zorbit"}]
 # The exit codes as the schema has them: non-zero integers, each once, responses of its list;
 # a success code is a non-zero integer, and one that restarts is said to need the restart.
 returns = installer["ExpectedReturnCodes"]
@@ -168,6 +169,19 @@ import sys, yaml
 installer = yaml.safe_load(open(sys.argv[1], encoding="utf-8"))
 assert installer["FileExtensions"] == ["zrb", "zrb-tpl"], installer.get("FileExtensions")
 print("ok: the file types are listed as FileExtensions")
+PY
+# A given AppId is the ProductCode.
+{ cat "$WORK/zorbit.ini"; echo "AppId={5E3B7C1A-0D2F-4B8E-9A61-7C2D3E4F5A6B}"; } >"$WORK/appid.ini"
+expect_status 0 "a setup with an AppId" -- "$WPAK" setup -c "$WORK/appid.ini" -o "$WORK/appid.exe" \
+  --stub "$STUB" --uninstaller "$STUB" "$WORK/product"
+expect_status 0 "manifest with an AppId" -- "$WPAK" manifest "$WORK/appid.exe" --url https://dl.example/z.exe \
+  -o "$WORK/m-appid" --license MIT
+python3 - "$WORK/m-appid/ZorbitWorks.Zorbit.installer.yaml" <<'PY' || failures=$((failures + 1))
+import sys, yaml
+installer = yaml.safe_load(open(sys.argv[1], encoding="utf-8"))
+assert installer["ProductCode"] == "{5E3B7C1A-0D2F-4B8E-9A61-7C2D3E4F5A6B}", installer["ProductCode"]
+assert installer["AppsAndFeaturesEntries"][0]["ProductCode"] == installer["ProductCode"]
+print("ok: ProductCode is the AppId given")
 PY
 expect_status 2 "manifest without -o" -- "$WPAK" manifest "$WORK/Zorbit-Setup.exe" --url https://x/y
 

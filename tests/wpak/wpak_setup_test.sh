@@ -4,7 +4,7 @@
 # folder, checks the headers with objdump, signs and verifies the result with osslsigncode, and
 # meets bad configurations, foreign and damaged stubs, and bad command lines.
 # Usage: wpak_setup_test.sh WPAK WORKDIR CASE STUB
-#   CASE: build | refused | sections
+#   CASE: build | refused | sections | texts
 set -uo pipefail
 export LC_ALL=C
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=86"
@@ -261,6 +261,43 @@ PY
   expect_status 2 "no folder" -- "$WPAK" setup -c "$WORK/acme.ini" -o "$WORK/out.exe" --stub "$STUB"
   expect_status 2 "an unknown method" -- "$WPAK" setup -m XYZ -c "$WORK/acme.ini" -o "$WORK/out.exe" "$WORK/product"
   expect_status 2 "--x86 on create" -- "$WPAK" create --x86 "$WORK/a.wpk" "$WORK/product"
+  ;;
+texts)
+  # LicenseFile, InfoBeforeFile and InfoAfterFile: read beside the configuration, carried as
+  # WPAK LICENSE, INFOBEFORE and INFOAFTER (text with CR LF lines and no byte-order mark, RTF as
+  # written); a file that cannot be shown is refused with its key and reason, and nothing written.
+  make_product "$WORK/product"
+  write_config "$WORK/acme.ini"
+  mkdir -p "$WORK/texts"
+  printf '\xef\xbb\xbfTerms of use\nUse it w\xc3\xa9ll.\n' >"$WORK/license.txt"
+  printf '{\\rtf1\\ansi {\\b Before} you install\\par}' >"$WORK/texts/before.rtf"
+  printf 'Done.\r\nEnjoy.' >"$WORK/texts/after.txt"
+  { cat "$WORK/acme.ini"; printf 'LicenseFile=license.txt\nInfoBeforeFile=texts/before.rtf\nInfoAfterFile=texts/after.txt\n'; } \
+    >"$WORK/texts.ini"
+  expect_status 0 "a setup with its texts" -- "$WPAK" setup -c "$WORK/texts.ini" -o "$WORK/Texts.exe" --stub "$STUB" "$WORK/product"
+  $RESOURCES "$WORK/Texts.exe" WPAK LICENSE "$WORK/license.out" || fail "no LICENSE"
+  $RESOURCES "$WORK/Texts.exe" WPAK INFOBEFORE "$WORK/before.out" || fail "no INFOBEFORE"
+  $RESOURCES "$WORK/Texts.exe" WPAK INFOAFTER "$WORK/after.out" || fail "no INFOAFTER"
+  cmp -s "$WORK/license.out" <(printf 'Terms of use\r\nUse it w\xc3\xa9ll.\r\n') && ok "LICENSE: CR LF lines, no byte-order mark" ||
+    fail "LICENSE holds: $(od -c "$WORK/license.out" | head -3)"
+  cmp -s "$WORK/before.out" "$WORK/texts/before.rtf" && ok "INFOBEFORE: the RTF as written" || fail "INFOBEFORE differs"
+  cmp -s "$WORK/after.out" "$WORK/texts/after.txt" && ok "INFOAFTER: CR LF kept" || fail "INFOAFTER differs"
+  # Without the keys, none of these resources.
+  expect_status 0 "a setup without texts" -- "$WPAK" setup -c "$WORK/acme.ini" -o "$WORK/Plain.exe" --stub "$STUB" "$WORK/product"
+  ! $RESOURCES "$WORK/Plain.exe" | grep -qE '^WPAK (LICENSE|INFOBEFORE|INFOAFTER) ' && ok "no text resources without the keys" ||
+    fail "text resources in a setup without texts"
+  printf 'caf\xe9' >"$WORK/latin1.txt"
+  : >"$WORK/empty.txt"
+  printf 'a\0b' >"$WORK/binary.txt"
+  for bad in 'LicenseFile=none.txt|LicenseFile: cannot read the file' 'InfoBeforeFile=latin1.txt|InfoBeforeFile: the file is not UTF-8' \
+    'InfoAfterFile=empty.txt|InfoAfterFile: the file is empty' 'LicenseFile=binary.txt|LicenseFile: the file holds a zero byte' \
+    'LicenseFile=texts|LicenseFile: cannot read the file'; do
+    { cat "$WORK/acme.ini"; echo "${bad%%|*}"; } >"$WORK/bad-text.ini"
+    rm -f "$WORK/out.exe"
+    expect_status 1 "${bad%%|*}" -- "$WPAK" setup -c "$WORK/bad-text.ini" -o "$WORK/out.exe" --stub "$STUB" "$WORK/product"
+    expect_error_text "${bad#*|}" "${bad%%|*}"
+    [ ! -e "$WORK/out.exe" ] && ok "nothing written for ${bad%%|*}" || fail "out.exe written for ${bad%%|*}"
+  done
   ;;
 sections)
   # The sections after [Setup]: [Files] resolved against the product's files, every section

@@ -10,6 +10,7 @@
 #include "app/core/install_registry_names.h"
 #include "app/core/install_scope.h"
 #include "app/core/setup_command_line.h"
+#include "app/core/product_id.h"
 #include "app/core/setup_config.h"
 #include "app/core/setup_instance.h"
 #include "manifest_values.h"
@@ -201,7 +202,7 @@ Manifest MakeManifest(const Options& options, const SetupContents& contents) {
   }
   Manifest m;
   m.name = Require(setup.ProgramName, "PackageName", "the setup's configuration gives no ProgramName");
-  m.productCode = m.name;  // the uninstall entry's key
+  m.productCode = wendrix::ProductId(setup);  // the uninstall entry's key
   m.version = Require(setup.ProgramVersion, "PackageVersion", "the setup's configuration gives no ProgramVersion");
   if (m.version.find_first_of("\\/:*?\"<>|") != std::string::npos)
     throw ManifestFailure{"PackageVersion cannot be '" + m.version + "': a character a version may not hold"};

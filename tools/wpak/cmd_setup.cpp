@@ -21,6 +21,7 @@
 #include "setup_failure.h"
 #include "setup_files.h"
 #include "setup_payload.h"
+#include "setup_texts.h"
 #include "wpak.h"
 #include "app/core/windows_names.h"
 
@@ -179,6 +180,7 @@ int BuildSetup(const Options& options) {
   const TResourceId type = TResourceId::Name(kResourceType);
   if (!wendrix::pe::FindResource(resources, type, TResourceId::Name(kConfigResource)))
     throw SetupFailure{stubPath, "not a setup stub of ours (it has no WPAK SETUP resource)"};
+  AddSetupTexts(setup, options.configFile, resources);  // checked before anything is packed or signed
 
   std::vector<InputFile> files = ProductFiles(options);
   RequireAmongFiles(files, setup.ExeName, "ExeName", options.configFile);

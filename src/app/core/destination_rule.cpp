@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "app/core/destination_path.h"
 #include "app/core/install_log_lines.h"
@@ -65,22 +66,24 @@ std::string LengthReason(const TDestinationPath& path, const TDestinationNeeds& 
               " characters, and Windows takes at most ", folderTooLong ? "247" : "259"});
 }
 
-bool LogIsOurs(const std::string& folder, const TDestinationMachine& machine, const std::string& programName) {
+bool LogIsOurs(const std::string& folder, const TDestinationMachine& machine, const std::string& productId) {
   const std::optional<std::string> head = machine.ReadFileStart(Joined(folder, kInstallLogName), kLogHeadBytes);
   if (!head) return false;
+  // The identity lines come first: the head's lines up to the third do.
+  std::vector<std::string> lines;
   std::string_view rest = *head;
-  while (!rest.empty()) {
+  while (!rest.empty() && lines.size() < 3) {
     const size_t end = std::min(rest.find('\n'), rest.size());
     std::string_view line = rest.substr(0, end);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    if (line.starts_with(kAppNamePrefix)) return line.substr(std::string_view(kAppNamePrefix).size()) == programName;
+    lines.emplace_back(line);
     rest.remove_prefix(std::min(end + 1, rest.size()));
   }
-  return false;
+  return !productId.empty() && LoggedProductId(lines) == productId;
 }
 
-bool EntryIsOurs(const TDestinationPath& path, const TDestinationMachine& machine, const std::string& programName) {
-  const std::optional<std::string> command = machine.UninstallString(programName);
+bool EntryIsOurs(const TDestinationPath& path, const TDestinationMachine& machine, const std::string& productId) {
+  const std::optional<std::string> command = machine.UninstallString(productId);
   if (!command) return false;
   const TParsedDestination logged = ParseDestination(LoggedFolder(*command));
   return logged.problem.empty() && SameFolder(path, logged.path);
@@ -122,9 +125,9 @@ TDestinationCheck CheckDestination(const std::string& typed, const TDestinationM
     check.refusal = Refusal(Shown(path, typed), reason);
     return check;
   }
+  const std::string& ourId = needs.productId.empty() ? needs.programName : needs.productId;
   check.foreign = machine.Contents(check.folder) == TFolderContents::NotEmpty &&
-                  !LogIsOurs(check.folder, machine, needs.programName) &&
-                  !EntryIsOurs(path, machine, needs.programName);
+                  !LogIsOurs(check.folder, machine, ourId) && !EntryIsOurs(path, machine, ourId);
   return check;
 }
 

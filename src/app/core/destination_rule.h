@@ -39,15 +39,18 @@ class TDestinationMachine {
   // The start of a file, at most maxBytes; nullopt when it cannot be read.
   virtual std::optional<std::string> ReadFileStart(const std::string& path, size_t maxBytes) const = 0;
   // The "UninstallString" of the product's uninstall entry; nullopt when there is none.
-  virtual std::optional<std::string> UninstallString(const std::string& programName) const = 0;
+  virtual std::optional<std::string> UninstallString(const std::string& productId) const = 0;
 };
 
 // What the product puts below its destination, for the length limit and the earlier-install
 // test. Lengths in UTF-16 code units, as Windows counts them.
 struct TDestinationNeeds {
-  std::string programName;       // an install log or uninstall entry of this name marks our own folder
+  std::string programName;       // the folder's name the refusal of a parent folder suggests
   std::string longestFile;       // the longest path of a file written below the destination
   size_t longestFolderName = 0;  // the longest path of a folder made below it (0: none)
+  // An install log or uninstall entry of this id (product_id.h) marks our own folder; empty:
+  // the programName is the id.
+  std::string productId;
 };
 
 struct TDestinationCheck {

@@ -6,6 +6,17 @@ std::string InstallStartedLine(const std::string& dateTime) { return std::string
 
 std::string AppNameLine(const std::string& programName) { return std::string(kAppNamePrefix) + programName; }
 
+std::string AppIdLine(const std::string& productId) { return std::string(kAppIdPrefix) + productId; }
+
+std::string LoggedProductId(const std::vector<std::string>& lines) {
+  std::string id;
+  for (const std::string& line : lines) {
+    if (line.starts_with(kAppIdPrefix)) return line.substr(std::size(kAppIdPrefix) - 1);
+    if (line.starts_with(kAppNamePrefix) && id.empty()) id = line.substr(std::size(kAppNamePrefix) - 1);
+  }
+  return id;
+}
+
 std::string ScopeLine(const std::string& scope) { return std::string(kScopePrefix) + scope; }
 
 std::string CopyLine(const std::string& path) { return std::string(kCopyPrefix) + path; }

@@ -11,6 +11,9 @@ inline constexpr const char* kInstallLogName = "install.log";
 // The line prefixes, which the uninstaller's reader takes from here too.
 inline constexpr char kStartedPrefix[] = "*** Install started: ";
 inline constexpr char kAppNamePrefix[] = "AppName: ";
+// The product's id (product_id.h), right after the AppName line, where it is not the name itself;
+// the uninstaller takes the uninstall entry's key from it: "AppId: Zorbit Works/Zorbit".
+inline constexpr char kAppIdPrefix[] = "AppId: ";
 // Only an installation for one user has this line, after the AppName line: "Scope: user".
 inline constexpr char kScopePrefix[] = "Scope: ";
 inline constexpr char kCopyPrefix[] = "Copy: ";
@@ -52,6 +55,10 @@ inline constexpr char kUninstallRunIgnoreExitCode = 'I';
 
 std::string InstallStartedLine(const std::string& dateTime);
 std::string AppNameLine(const std::string& programName);
+std::string AppIdLine(const std::string& productId);
+// The id of the product that made a log: its AppId line's, or its AppName line's without one;
+// "" without either.
+std::string LoggedProductId(const std::vector<std::string>& lines);
 std::string ScopeLine(const std::string& scope);
 std::string CopyLine(const std::string& path);
 std::string RegKeyLine(const std::string& keyPath);

@@ -5,6 +5,7 @@
 
 #include "app/core/install_journal.h"
 #include "app/core/install_log_lines.h"
+#include "app/core/product_id.h"
 #include "app/core/previous_install.h"
 #include "app/core/setup_log.h"
 #include "app/core/running_programs.h"
@@ -58,7 +59,7 @@ TInstallOutcome TInstallation::Run(const std::string& dirName, bool backupFiles)
   CheckFreeSpace(dirName);
   // An older version's log is read before the new one replaces it.
   earlierLogLines_ = ReadLogLines(destDir_ + kInstallLogName);
-  carriedLines_ = CarriedLogLines(earlierLogLines_, setup_.ProgramName, destDir_,
+  carriedLines_ = CarriedLogLines(earlierLogLines_, ProductId(setup_), destDir_,
                                   earlierLogLines_.empty() ? TShortcutFolders() : ShortcutFolders());
   logged_.clear();
 
@@ -123,6 +124,7 @@ bool TInstallation::Install(const std::string& dirName) {
   const std::vector<std::string> dataFiles = DataFilesToLog();
   Log(InstallStartedLine(system_.DateTimeText()));
   Log(AppNameLine(setup_.ProgramName));
+  if (const std::string id = ProductId(setup_); id != setup_.ProgramName) Log(AppIdLine(id));
   // The machine's log keeps its old form; the uninstaller reads the scope from this line.
   if (Scope() == TInstallScope::User) Log(ScopeLine(kScopeUser));
   PrepareSections();

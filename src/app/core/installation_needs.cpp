@@ -4,6 +4,7 @@
 
 #include "app/core/destination_path.h"
 #include "app/core/install_log_lines.h"
+#include "app/core/product_id.h"
 #include "app/core/installation.h"
 
 namespace wendrix {
@@ -48,7 +49,7 @@ TDestinationNeeds TInstallation::DestinationNeeds() {
     longest.File(*below);
     longest.File(Cat({kBackupFolder, *below}));
   }
-  return TDestinationNeeds{setup_.ProgramName, longest.file, longest.folderLength};
+  return TDestinationNeeds{setup_.ProgramName, longest.file, longest.folderLength, ProductId(setup_)};
 }
 
 }  // namespace wendrix

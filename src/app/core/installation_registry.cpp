@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "app/core/install_log_lines.h"
+#include "app/core/product_id.h"
 #include "app/core/installation.h"
 #include "app/core/setup_constants.h"
 
@@ -19,7 +20,7 @@ std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
 void TInstallation::WriteRegistryEntries(const std::string& destDir) {
   const TRegistryRoot root = ScopeRegistry(Scope()).entries;
-  const std::string uninstallKey = kUninstallKey + setup_.ProgramName;
+  const std::string uninstallKey = kUninstallKey + ProductId(setup_);
   const std::string program = destDir + setup_.ExeName;
   system_.WriteRegistryString(root, uninstallKey, "DisplayName", setup_.ProgramName, true);
   system_.WriteRegistryString(root, uninstallKey, kUninstallStringValue,

@@ -5,6 +5,7 @@
 
 #include "app/core/install_journal.h"
 #include "app/core/install_log_lines.h"
+#include "app/core/product_id.h"
 #include "app/core/installation.h"
 #include "app/core/setup_tasks.h"
 #include "compress/exceptions.h"
@@ -63,7 +64,7 @@ std::vector<bool> TInstallation::DefaultTasks(const std::string& dirName) const 
 // After the log's Scope line: the folders the constants stand for, and the tasks' line.
 void TInstallation::PrepareSections() {
   associationsChanged_ = environmentChanged_ = false;
-  tasks_ = taskChoice_ ? *taskChoice_ : DefaultTaskChoice(setup_.Sections.Tasks, earlierLogLines_, setup_.ProgramName);
+  tasks_ = taskChoice_ ? *taskChoice_ : DefaultTaskChoice(setup_.Sections.Tasks, earlierLogLines_, ProductId(setup_));
   tasks_.resize(setup_.Sections.Tasks.size());
   if (setup_.Sections.Empty()) return;
   folders_ = system_.MachineFolders(Scope());

@@ -111,10 +111,10 @@ std::vector<std::string> ReadLogLines(const std::string& path) {
   return lines;
 }
 
-std::vector<std::string> CarriedLogLines(const std::vector<std::string>& oldLines, const std::string& programName,
+std::vector<std::string> CarriedLogLines(const std::vector<std::string>& oldLines, const std::string& productId,
                                          const std::string& destDir, const TShortcutFolders& links) {
   std::vector<std::string> carried;
-  if (std::find(oldLines.begin(), oldLines.end(), AppNameLine(programName)) == oldLines.end()) return carried;
+  if (LoggedProductId(oldLines) != productId) return carried;
   // The folders the older version made elsewhere: the files it placed in them stay the
   // product's too, so that the folders can go once the uninstaller has emptied them.
   std::vector<std::string> madeFolders;

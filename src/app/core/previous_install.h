@@ -31,7 +31,7 @@ struct TShortcutFolders {
 // registry, file type and environment lines: whatever either version made is the uninstaller's
 // to take away. (The new installation writes its own "Tasks: " line, and takes an earlier
 // FileType or EnvValue line's former value as the one to restore.)
-std::vector<std::string> CarriedLogLines(const std::vector<std::string>& oldLines, const std::string& programName,
+std::vector<std::string> CarriedLogLines(const std::vector<std::string>& oldLines, const std::string& productId,
                                          const std::string& destDir, const TShortcutFolders& links = {});
 
 }  // namespace wendrix

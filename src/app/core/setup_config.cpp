@@ -7,6 +7,7 @@
 #include "app/core/config/sections_reader.h"
 #include "app/core/install_scope.h"
 #include "app/core/running_programs.h"
+#include "app/core/product_id.h"
 #include "win32/core/text_encoding.h"
 
 namespace wendrix {
@@ -23,6 +24,7 @@ enum class TValueKind {
   Scope,         // machine or user, kept in lower case
   Seconds,       // a whole number of seconds (CloseTimeoutSeconds)
   InUseChoice,   // no or restart, kept in lower case
+  ProductId,     // the product's id on the machine (product_id.h)
 };
 
 // Member pointers rather than accessor functions: the table stays plain data.
@@ -43,6 +45,7 @@ struct TKey {
 const std::vector<TKey>& Keys() {
   static const std::vector<TKey> keys = {
       TEXT_KEY(ProgramName, Name),
+      TEXT_KEY(AppId, ProductId),
       TEXT_KEY(ProgramVersion, Text),
       TEXT_KEY(Publisher, Text),
       TEXT_KEY(PublisherURL, Text),
@@ -72,6 +75,9 @@ const std::vector<TKey>& Keys() {
       TKey{"RestartApplications", TValueKind::Boolean, nullptr, &TSetupControl::RestartApplications, nullptr, true},
       TEXT_KEY(CloseApplicationsTimeout, Seconds),
       TEXT_KEY(ReplaceInUseFiles, InUseChoice),
+      TEXT_KEY(LicenseFile, Text),
+      TEXT_KEY(InfoBeforeFile, Text),
+      TEXT_KEY(InfoAfterFile, Text),
   };
   return keys;
 }
@@ -165,6 +171,10 @@ class TConfigReader {
     }
     // The sections' checks know the scope, which [Setup] gives before them.
     setup_.Sections = ReadSetupSections(sectionLines_, ResolveScope(setup_.Scope, TScopeSwitch::None));
+    if (setup_.AppId.empty() && !setup_.ProgramName.empty())
+      if (const std::string fault = ProductIdFault(ProductId(setup_)); !fault.empty())
+        throw ESetupConfigError("the id derived from Publisher and ProgramName, '" + ProductId(setup_) +
+                                "', cannot be used: " + fault + "; give AppId");
     return CompleteSetupControl(std::move(setup_));
   }
 
@@ -235,6 +245,9 @@ class TConfigReader {
         // It also names the product's folders and files when these are not given.
         else if (!FileNameFault(value).empty())
           fault = FileNameFault(value);
+        break;
+      case TValueKind::ProductId:
+        fault = ProductIdFault(value);
         break;
       case TValueKind::FileName:
         fault = FileNameFault(value);

@@ -4,8 +4,6 @@
 
 namespace wendrix {
 
-std::string SetupProductId(const TSetupControl& setup) { return setup.ProgramName; }
-
 std::string SetupInstanceLockName(const std::string& productId, TInstallScope scope) {
   std::string folded = productId;
   for (char& c : folded) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);

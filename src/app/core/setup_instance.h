@@ -5,17 +5,12 @@
 #include <string>
 
 #include "app/core/install_scope.h"
-#include "app/setup_control.h"
 
 namespace wendrix {
 
 // Windows Installer's code for the same case, so that deployment tools know it already.
 inline constexpr int kExitSetupInProgress = 1618;
 inline constexpr int kQuietInstanceWaitSeconds = 15;
-
-// What names the product to the lock: the uninstall entry's key name, which two setups of one
-// product share (its versions, wpak's builds of it).
-std::string SetupProductId(const TSetupControl& setup);
 
 // The lock's name: Windows' global namespace for a machine-wide installation (every session
 // sees it), the session's own for a user's; the id is hashed, without regard to letter case as

@@ -34,10 +34,10 @@ std::vector<std::string> CommaList(std::string_view text) {
 }  // namespace
 
 std::vector<bool> DefaultTaskChoice(const std::vector<TTaskEntry>& tasks, const std::vector<std::string>& earlierLog,
-                                    const std::string& programName) {
+                                    const std::string& productId) {
   std::vector<bool> choice;
   for (const TTaskEntry& task : tasks) choice.push_back(!task.Unchecked);
-  if (std::find(earlierLog.begin(), earlierLog.end(), AppNameLine(programName)) == earlierLog.end()) return choice;
+  if (LoggedProductId(earlierLog) != productId) return choice;
   for (const std::string& line : earlierLog) {
     if (!line.starts_with(kTasksPrefix)) continue;
     std::fill(choice.begin(), choice.end(), false);

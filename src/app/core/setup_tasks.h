@@ -12,7 +12,7 @@ namespace wendrix {
 // line naming programName) gives its "Tasks: " line's choice; without one, each task is chosen
 // unless it is Unchecked.
 std::vector<bool> DefaultTaskChoice(const std::vector<TTaskEntry>& tasks, const std::vector<std::string>& earlierLog,
-                                    const std::string& programName);
+                                    const std::string& productId);
 
 // /TASKS="a,!b": a named task is chosen, "!name" unchosen, one not named keeps its choice.
 // Raises ESetupCommandLineError "unknown task <name>" for a name the product has no task of.

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/core/setup_log.h"
 #include "app/core/wizard_texts.h"
 #include "compress/exceptions.h"
 
@@ -18,7 +19,17 @@ TWizardFlow::TWizardFlow(int& currentPage, TWizardWindow& window, TDirectoryAcce
 void TWizardFlow::Next() {
   switch (currentPage_) {
     case wpWelcome: LeaveWelcome(); break;
+    case wpLicense: LeaveLicense(); break;
     case wpAccount: LeaveAccount(); break;
+    case wpInfoBefore:
+      window_.SetPageVisible(wpInfoBefore, false);
+      window_.SetPageVisible(wpDestination, true);
+      currentPage_ = wpDestination;
+      break;
+    case wpInfoAfter:
+      window_.SetPageVisible(wpInfoAfter, false);
+      ShowFinishPage();
+      break;
     case wpDestination: LeaveDestination(); break;
     case wpTasks:
       if (settings_.Tasks) LeaveTasks();  // without tasks it is no page of ours
@@ -33,15 +44,48 @@ void TWizardFlow::Next() {
 
 void TWizardFlow::AccountChanged() { window_.SetNextEnabled(AccountFilledIn(window_.UserName(), window_.Password())); }
 
+void TWizardFlow::LicenseChanged() {
+  if (currentPage_ == wpLicense) window_.SetNextEnabled(window_.LicenseAccepted());
+}
+
 void TWizardFlow::TurnToFinishPage() {
+  if (settings_.InfoAfter) {
+    window_.SetPageVisible(wpInfoAfter, true);
+    currentPage_ = wpInfoAfter;
+  } else {
+    ShowFinishPage();
+  }
+  window_.SetWizardVisible(true);
+}
+
+void TWizardFlow::ShowFinishPage() {
   window_.SetPageVisible(wpFinish, true);
   window_.SetNextCaption(kFinishCaption);
   currentPage_ = wpFinish;
-  window_.SetWizardVisible(true);
 }
 
 void TWizardFlow::LeaveWelcome() {
   window_.SetPageVisible(wpWelcome, false);
+  if (settings_.License) {
+    window_.SetPageVisible(wpLicense, true);
+    currentPage_ = wpLicense;
+    // "I do not accept" starts selected: Next waits for the other choice.
+    window_.SetNextEnabled(window_.LicenseAccepted());
+    return;
+  }
+  ShowAccountOrNext();
+}
+
+// Next is disabled while the agreement is not accepted; a Next that comes all the same stays.
+void TWizardFlow::LeaveLicense() {
+  if (!window_.LicenseAccepted()) return;
+  SetupLog("License agreement: accepted in the wizard");
+  window_.SetPageVisible(wpLicense, false);
+  window_.SetNextEnabled(true);
+  ShowAccountOrNext();
+}
+
+void TWizardFlow::ShowAccountOrNext() {
   if (settings_.Custom) {
     currentPage_ = wpAccount;
     window_.SetPageVisible(wpAccount, true);
@@ -49,16 +93,19 @@ void TWizardFlow::LeaveWelcome() {
     // Both account fields start empty, so Next waits for them.
     window_.SetNextEnabled(false);
   } else {
-    currentPage_ = wpDestination;
-    window_.SetPageVisible(wpDestination, true);
+    ShowInfoBeforeOrDestination();
   }
+}
+
+void TWizardFlow::ShowInfoBeforeOrDestination() {
+  currentPage_ = settings_.InfoBefore ? wpInfoBefore : wpDestination;
+  window_.SetPageVisible(static_cast<TWizardPage>(currentPage_), true);
 }
 
 // The account fields only gate Next: what was typed is neither kept nor sent anywhere.
 void TWizardFlow::LeaveAccount() {
   window_.SetPageVisible(wpAccount, false);
-  window_.SetPageVisible(wpDestination, true);
-  currentPage_ = wpDestination;
+  ShowInfoBeforeOrDestination();
 }
 
 void TWizardFlow::LeaveDestination() {

@@ -12,9 +12,13 @@ namespace wendrix {
 
 // The values that CurrentPage takes while each page is shown.
 // The tasks page, shown after the destination page when the product has tasks, came later and
-// takes the next number.
-// The page of running programs comes before the installation, only when programs were found.
-enum TWizardPage : int { wpWelcome = 0, wpAccount = 1, wpDestination = 2, wpFinish = 3, wpTasks = 4, wpPrograms = 5 };
+// takes the next number, as do the text pages (the license after the welcome page, the notes
+// before the destination page and before the finish page) and the page of running programs,
+// which comes before the installation, only when programs were found.
+enum TWizardPage : int {
+  wpWelcome = 0, wpAccount = 1, wpDestination = 2, wpFinish = 3, wpTasks = 4,
+  wpLicense = 5, wpInfoBefore = 6, wpInfoAfter = 7, wpPrograms = 8
+};
 
 // Answer of a confirmation box. Closing the box by its close box answers neither Yes nor No.
 enum class TConfirmAnswer { Yes, No, Neither };
@@ -35,6 +39,8 @@ class TWizardWindow {
   virtual std::string Destination() const = 0;
   virtual bool RunProgramChecked() const = 0;
   virtual bool ReadmeChecked() const = 0;
+  // "I accept the agreement" is selected on the license page.
+  virtual bool LicenseAccepted() const = 0;
   // The confirmation box: question icon, Yes (default) and No, Escape answering No.
   virtual TConfirmAnswer Confirm(const std::string& text) = 0;
   // Starts the program file (a full path, never searched for) shown normally, with the
@@ -51,6 +57,9 @@ struct TWizardSettings {
   std::string ReadmeFile;  // shown in Notepad
   std::string WindowsDir;  // Notepad's directory, with one trailing backslash
   bool Tasks = false;      // the product has tasks: their page follows the destination page
+  bool License = false;     // a license to accept after the welcome page
+  bool InfoBefore = false;  // notes before the destination page
+  bool InfoAfter = false;   // notes after the installation, before the finish page
 };
 
 // Next may leave the account page exactly when both fields hold at least one character.
@@ -94,7 +103,11 @@ class TWizardFlow {
   // Either account field changed: enables Next exactly when both are filled in.
   void AccountChanged();
 
-  // Shows the finish page with Next captioned "Finish", and the wizard again.
+  // The license's choice changed: Next is enabled exactly while the agreement is accepted.
+  void LicenseChanged();
+
+  // Shows the wizard again on the notes after the installation, or else on the finish page
+  // with Next captioned "Finish".
   void TurnToFinishPage();
 
   // The destination with one trailing backslash; empty until the destination page is left.
@@ -104,7 +117,11 @@ class TWizardFlow {
 
  private:
   void LeaveWelcome();
+  void LeaveLicense();
+  void ShowAccountOrNext();
+  void ShowInfoBeforeOrDestination();
   void LeaveAccount();
+  void ShowFinishPage();
   void LeaveDestination();
   void LeaveTasks();
   void BeforeInstall(TWizardPage from);

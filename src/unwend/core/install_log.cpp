@@ -13,6 +13,7 @@ struct TPrefix {
 };
 constexpr TPrefix kPrefixes[] = {
     {kStartedPrefix, TLogLineKind::Started},   {kAppNamePrefix, TLogLineKind::AppName},
+    {kAppIdPrefix, TLogLineKind::AppId},
     {kScopePrefix, TLogLineKind::Scope},       {kCopyPrefix, TLogLineKind::Copy},
     {kRegKeyPrefix, TLogLineKind::RegKey},
     {kCreateFilePrefix, TLogLineKind::CreateFile}, {kCompletedPrefix, TLogLineKind::Completed},
@@ -166,6 +167,11 @@ TLogLine Classify(int number, std::string_view text) {
         if (value.empty() || value.find_first_of("\\/") != std::string_view::npos || HasControl(value))
           line.reason = "not a program name";
         break;
+      case TLogLineKind::AppId:
+        // One key below Uninstall: a backslash would name another.
+        if (value.empty() || value.find('\\') != std::string_view::npos || HasControl(value))
+          line.reason = "not a product id";
+        break;
       case TLogLineKind::RegKey:
         if (value.empty()) line.reason = "no key";
         break;
@@ -221,16 +227,21 @@ TInstallLog ReadInstallLog(std::string_view text) {
       line.reason = "the log does not begin with \"" + std::string(kStartedPrefix) + "\"";
     if (line.kind == TLogLineKind::AppName && ++appNames > 1) line.reason = "a second AppName line";
     if (line.kind == TLogLineKind::RegKey && ++regKeys > 1) line.reason = "a second RegKey line";
-    if (line.kind == TLogLineKind::Scope && (previous != TLogLineKind::AppName || log.perUser))
+    if (line.kind == TLogLineKind::AppId && (previous != TLogLineKind::AppName || !log.productId.empty()))
+      line.reason = "an AppId line not right after the AppName line";
+    const bool afterName = previous == TLogLineKind::AppName || previous == TLogLineKind::AppId;
+    if (line.kind == TLogLineKind::Scope && (!afterName || log.perUser))
       line.reason = "a scope line not right after the AppName line";
-    if (line.kind == TLogLineKind::Tasks &&
-        (++taskLines > 1 || (previous != TLogLineKind::AppName && previous != TLogLineKind::Scope)))
+    if (line.kind == TLogLineKind::Tasks && (++taskLines > 1 || (!afterName && previous != TLogLineKind::Scope)))
       line.reason = "a tasks line not right after the AppName and Scope lines";
     if (log.completed && line.kind != TLogLineKind::Bad) line.reason = "a line after the completion line";
     if (!line.reason.empty()) line.kind = TLogLineKind::Bad;
     switch (line.kind) {
       case TLogLineKind::AppName:
         log.appName = line.value;
+        break;
+      case TLogLineKind::AppId:
+        log.productId = line.value;
         break;
       case TLogLineKind::Scope:
         log.perUser = true;
@@ -296,6 +307,7 @@ TInstallLog ReadInstallLog(std::string_view text) {
   }
   if (number == 0) Fault(log, "the file is empty");
   else if (appNames == 0) Fault(log, "no \"" + std::string(kAppNamePrefix) + "\" line");
+  if (log.productId.empty()) log.productId = log.appName;
   return log;
 }
 

@@ -17,7 +17,7 @@ namespace wendrix::unwend {
 inline constexpr std::size_t kMaxLogSize = 1 << 20;
 
 enum class TLogLineKind {
-  Started, AppName, Scope, Tasks, Copy, RegKey, CreateFile, Folder,
+  Started, AppName, AppId, Scope, Tasks, Copy, RegKey, CreateFile, Folder,
   RegValue, RegTree, RegEmptyKey, FileType, EnvAppend, EnvValue, UninstallRun, Completed, Bad
 };
 
@@ -75,6 +75,9 @@ struct TLoggedRun {
 struct TInstallLog {
   std::vector<TLogLine> lines;
   std::string appName;
+  // The uninstall entry's key: the AppId line's, or the AppName without one (logs of Wendrix and
+  // of setups before ids).
+  std::string productId;
   // An installation for the user who ran the setup: its registry entries are under
   // HKEY_CURRENT_USER, its ftp handler in that user's classes.
   bool perUser = false;

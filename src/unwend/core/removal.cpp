@@ -66,7 +66,7 @@ TRemovalPlan PlanRemoval(const TInstallLog& log, std::string_view logPath, std::
   plan.appName = log.appName;
   plan.logPath = CanonicalPath(logPath);
   plan.destination = ParentFolder(logPath);
-  plan.uninstallKey = kUninstallKey + log.appName;
+  plan.uninstallKey = kUninstallKey + log.productId;
   plan.perUser = log.perUser;
   for (const std::string& path : log.copied) AddPath(plan.files, path);
   for (const std::string& path : log.created) AddPath(plan.files, path);

@@ -13,7 +13,7 @@ readonly ACME_SETUP=$E2E_RUN/Acme-Setup.exe
 ACME_NAME=$(builder_config_value ProgramName)
 ACME_EXE=$(builder_config_value ExeName)
 ACME_UNINSTALLER=$(builder_config_value Uninstaller)
-ACME_UNINSTALL_KEY="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$ACME_NAME"
+ACME_UNINSTALL_KEY="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$(builder_product_id)"
 ACME_APP_PATHS_KEY="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\$ACME_EXE"
 
 # Runs the builder's script on a stub; fails the test with its last lines.
@@ -88,6 +88,7 @@ acme_expected_log() {  # destination
   local d=$1 name
   echo "*** Install started: DATE"
   echo "AppName: $ACME_NAME"
+  [ "$(builder_product_id)" = "$ACME_NAME" ] || echo "AppId: $(builder_product_id)"
   builder_archive_names "$ACME_SETUP" "$E2E_WPAK" | while IFS= read -r name; do
     [ "${name^^}" = "${ACME_UNINSTALLER^^}" ] || echo "Copy: $d\\$name"
   done

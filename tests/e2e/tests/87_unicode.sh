@@ -50,7 +50,7 @@ uni_use_sample() {
   ACME_NAME=$(builder_config_value ProgramName)
   ACME_EXE=$(builder_config_value ExeName)
   ACME_UNINSTALLER=$(builder_config_value Uninstaller)
-  ACME_UNINSTALL_KEY="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$ACME_NAME"
+  ACME_UNINSTALL_KEY="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$(builder_product_id)"
   ACME_APP_PATHS_KEY="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\$ACME_EXE"
   [ "$ACME_NAME" = "Zoë Café Ωμέγα 文档 😀" ] || e2e_fail "the sample's name reads '$ACME_NAME'"
 }

@@ -7,7 +7,7 @@
 # (the screenshots are kept for a person), and the uninstaller started as its Programs-menu
 # shortcut starts it removes everything.
 readonly VEND_NAME=Zorbit
-readonly VEND_KEY="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$VEND_NAME"
+readonly VEND_KEY="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zorbit Works/$VEND_NAME"  # the derived id
 readonly VEND_DEST='C:\Apps\Zorbit'
 readonly VEND_UNINSTALLER="Uninstall $VEND_NAME.exe"
 

@@ -7,7 +7,7 @@
 # itself without rights again, which must end it rather than restart it once more. When the
 # restart is taken is tested natively.
 readonly SCOPE_NAME=Quillo
-readonly SCOPE_ENTRY='Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillo'
+readonly SCOPE_ENTRY='Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillo Labs/Quillo'  # the derived id
 readonly SCOPE_APP_PATHS='Software\Microsoft\Windows\CurrentVersion\App Paths\quillo.exe'
 
 # scope_build SCOPE [LINES]: Quillo-SCOPE.exe, a product whose configuration says Scope=SCOPE

@@ -9,7 +9,7 @@ source "$E2E_SOURCES/unwend/uninstall_lib.sh"
 source "$E2E_SOURCES/builder_app.sh"
 E2E_WPAK=${E2E_WPAK:-$E2E_REPO/build/bin/wpak}
 readonly IDN_DEST='C:\Apps\Zorbit Signed'
-readonly IDN_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Zorbit Signed'
+readonly IDN_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Zorbit Works/Zorbit Signed'  # the derived id
 
 # The product, an icon of three sizes (16 and 32 pixel bitmaps, a 256 pixel PNG), a key and
 # certificate, and the signed setup.

@@ -6,7 +6,7 @@
 # after which files, registry and environment are as before, the user's own Path entries and
 # file type included. A setup whose registry step fails half-way leaves the machine as before.
 readonly SECT_NAME=Zorbex
-readonly SECT_ENTRY='Software\Microsoft\Windows\CurrentVersion\Uninstall\Zorbex'
+readonly SECT_ENTRY='Software\Microsoft\Windows\CurrentVersion\Uninstall\Zorbex Works/Zorbex'  # the derived id
 readonly SECT_KEY='Software\Zorbex Works\Zorbex'
 readonly SECT_PROGID=ZorbexWorks.Zorbex.Document
 readonly SECT_MACHINE_ENV='HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment'
