@@ -10,6 +10,7 @@ PKGS=(
   lhasa jlha-utils gzip hyperfine bc python3
   osslsigncode openssl
   lzma-dev nsis xz-utils
+  libpng-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -49,6 +49,10 @@ struct TSetupControl {
   std::string SetupIconFile;
   std::string UninstallDisplayIcon;
   std::string Copyright;
+  // The wizard's pictures: one file or several sizes of it separated by commas, relative to the
+  // configuration's folder, BMP or PNG; wpak setup carries them as resources (none: the gradient).
+  std::string WizardImageFile;       // the tall one of the welcome and finish pages
+  std::string WizardSmallImageFile;  // the small one of the other pages
 };
 
 }  // namespace wendrix

@@ -12,6 +12,7 @@
 #include "app/core/wizard_flow.h"
 #include "app/destination_machine.h"
 #include "app/install_system.h"
+#include "app/picture_box.h"
 #include "gradient/vuzi_zadedara.h"
 #include "shell/browse_dlg.h"
 #include "win32/containers.h"
@@ -77,11 +78,17 @@ class TfrmSetup : public win::TForm, private TWizardWindow, private TDestination
   win::TCheckBox* chkRunProgram = nullptr;
   win::TLabel* Label1 = nullptr;
 
+  // The carried wizard pictures (setup_form_pictures.cpp); null when the setup carries none.
+  TPictureBox* picTall = nullptr;
+  TPictureBox* picSmall = nullptr;
+
   TWendBrowseDir Browser;
 
  private:
   void CreatePages();
   void CreateTasksPage();
+  void CreatePictures();
+  void ShowPicturesFor(TWizardPage page);
   void btnNextClick();
   void btnCancelClick();
   void Button1Click();

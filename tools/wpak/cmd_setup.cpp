@@ -21,6 +21,7 @@
 #include "setup_failure.h"
 #include "setup_files.h"
 #include "setup_payload.h"
+#include "wizard_pictures.h"
 #include "wpak.h"
 #include "app/core/windows_names.h"
 
@@ -194,6 +195,7 @@ int BuildSetup(const Options& options) {
   }
   OrderForMethod(method, files);
   identity.ApplyToSetup(resources, options.outputFile);
+  ApplyWizardPictures(setup, options.configFile, resources);
   int64_t expanded = 0;
   SetupWritten written;
   try {

@@ -63,6 +63,8 @@ const std::vector<TKey>& Keys() {
       TEXT_KEY(SetupIconFile, Text),
       TEXT_KEY(UninstallDisplayIcon, Text),
       TEXT_KEY(Copyright, Text),
+      TEXT_KEY(WizardImageFile, Text),
+      TEXT_KEY(WizardSmallImageFile, Text),
   };
   return keys;
 }
