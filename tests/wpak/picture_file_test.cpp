@@ -36,6 +36,7 @@ std::vector<uint8_t> Bitmap(int width, int height, int bits, const std::vector<u
   Put16(b, 26, 1);
   Put16(b, 28, static_cast<uint32_t>(bits));
   Put32(b, 30, compression);
+  Put32(b, 46, static_cast<uint32_t>(palette.size() / 4));  // colours used; 0 would mean all 2^bits
   std::memcpy(b.data() + 14 + headerBytes, palette.data(), palette.size());
   b.insert(b.end(), rows.begin(), rows.end());
   return b;
