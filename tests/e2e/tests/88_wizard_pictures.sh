@@ -55,9 +55,8 @@ test_dpi_wizard_pictures() {
   [ -n "$l" ] || e2e_fail "no tall picture on the welcome page (screen: ${shot#"$E2E_REPO"/})"
   local width=$((r - l + 1)) height=$((b - t + 1))
   echo "tall picture drawn at $dpi DPI: $width x $height at $l,$t" >&2
-  # In the side panel, left of the pages.
-  setup_scale "$WIZARD_FONT_HEIGHT"
-  ((r < cl + $(setup_x "$PAGE_LEFT"))) || e2e_fail "the tall picture reaches into the page: $l $t $r $b"
+  # In the side panel, left of the pages: the panel's share of the client width at any DPI.
+  (((r - cl) * WIZARD_CLIENT_WIDTH < (cr - cl) * PAGE_LEFT)) || e2e_fail "the tall picture reaches into the page: $l $t $r $b"
 
   # The size nearest the drawn one is the one drawn: its left colour left of the middle.
   local best=-1 bestDistance i w h a c mid
