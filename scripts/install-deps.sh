@@ -11,6 +11,7 @@ PKGS=(
   osslsigncode openssl
   lzma-dev nsis xz-utils 7zip
   libzstd-dev dpkg-dev
+  libpng-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -63,6 +63,10 @@ struct TSetupControl {
   std::string LicenseFile;
   std::string InfoBeforeFile;
   std::string InfoAfterFile;
+  // The wizard's pictures: one file or several sizes of it separated by commas, relative to the
+  // configuration's folder, BMP or PNG; wpak setup carries them as resources (none: the gradient).
+  std::string WizardImageFile;       // the tall one of the welcome and finish pages
+  std::string WizardSmallImageFile;  // the small one of the other pages
 };
 
 }  // namespace wendrix

@@ -14,6 +14,7 @@
 #include "app/install_system.h"
 #include "app/program_closer.h"
 #include "app/text_page_controls.h"
+#include "app/picture_box.h"
 #include "gradient/vuzi_zadedara.h"
 #include "shell/browse_dlg.h"
 #include "win32/run_program.h"
@@ -98,6 +99,9 @@ class TfrmSetup : public win::TForm, private TWizardWindow, private TDestination
   win::TLabel* lblRestart = nullptr;
   win::TCheckBox* rbRestartNow = nullptr;
   win::TCheckBox* rbRestartLater = nullptr;
+  // The carried wizard pictures (setup_form_pictures.cpp); null when the setup carries none.
+  TPictureBox* picTall = nullptr;
+  TPictureBox* picSmall = nullptr;
 
   TWendBrowseDir Browser;
 
@@ -123,6 +127,8 @@ class TfrmSetup : public win::TForm, private TWizardWindow, private TDestination
   void RunPostInstallPrograms();
   void CreateTextPages();
   win::TPanel* CreateTextPage(const std::string& heading, const char* resource, int boxHeight);
+  void CreatePictures();
+  void ShowPicturesFor(TWizardPage page);
   void btnNextClick();
   void btnCancelClick();
   void Button1Click();

@@ -449,7 +449,7 @@ TEST_F(WizardFlowTest, NextDoesNothingOnAnUnknownPage) {
   const TFakeWizardWindow before = window;
   // (The tasks page's number is no page for a product without tasks, nor the programs' page's
   // before it was shown.)
-  for (int page : {-1, 4, 5, 6, 1025}) {
+  for (int page : {-1, int{wpTasks}, int{wpPrograms}, int{wpPrograms} + 1, 1025}) {
     currentPage = page;
     flow->Next();
     EXPECT_EQ(currentPage, page);

@@ -4,7 +4,7 @@
 # folder, checks the headers with objdump, signs and verifies the result with osslsigncode, and
 # meets bad configurations, foreign and damaged stubs, and bad command lines.
 # Usage: wpak_setup_test.sh WPAK WORKDIR CASE STUB
-#   CASE: build | refused | sections | texts
+#   CASE: build | refused | sections | texts | pictures
 set -uo pipefail
 export LC_ALL=C
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=86"
@@ -366,6 +366,36 @@ INI
     'the file docs\manual.pdf is matched by two [Files] entries'
   refused "the program moved away" $'[Files]\nSource: *.exe; DestDir: {app}\\bin' '[Files] moves ExeName zorbit.exe away from {app}'
   [ ! -e "$WORK/out.exe" ] && ok "nothing written for a refused configuration" || fail "out.exe written anyway"
+  ;;
+pictures)
+  # The wizard's pictures: two sizes (BMP, PNG) carried as one WPAK WIZIMAGE of plain pixels; a
+  # setup built on that setup without the key carries none; files that are no picture are refused.
+  mkdir -p "$WORK/product" "$WORK/art"
+  echo program >"$WORK/product/zorbit.exe"
+  echo uninstaller >"$WORK/product/Uninstall Zorbit.exe"
+  convert -size 3x2 'xc:rgb(10,20,30)' -fill 'rgb(200,100,50)' -draw 'point 0,0' "BMP3:$WORK/art/w1.bmp" &&
+    convert -size 6x4 'xc:rgb(1,2,3)' "PNG24:$WORK/art/w2.png" || fail "cannot draw the pictures"
+  printf '[Setup]\nProgramName=Zorbit\nExeName=zorbit.exe\nWizardImageFile=art/w1.bmp, art/w2.png\nWizardSmallImageFile=art/w1.bmp\n' >"$WORK/pic.ini"
+  expect_status 0 "setup builds with pictures" -- "$WPAK" setup -c "$WORK/pic.ini" -o "$WORK/pic.exe" --stub "$STUB" "$WORK/product"
+  $RESOURCES "$WORK/pic.exe" WPAK WIZIMAGE "$WORK/wizimage.bin" || fail "no WIZIMAGE"
+  $RESOURCES "$WORK/pic.exe" WPAK WIZSMALL "$WORK/wizsmall.bin" || fail "no WIZSMALL"
+  # WPI1, 2 pictures; 3 x 2 with its top-left pixel B G R A first; then 6 x 4.
+  [ "$(head -c 16 "$WORK/wizimage.bin" | od -An -tx1 | tr -d ' \n')" = "5750493102000000030002003264c8ff" ] &&
+    ok "WIZIMAGE holds the BMP's pixels, top row first" || fail "WIZIMAGE starts $(head -c 16 "$WORK/wizimage.bin" | od -An -tx1)"
+  [ "$(stat -c %s "$WORK/wizimage.bin")" -eq $((8 + 4 + 3 * 2 * 4 + 4 + 6 * 4 * 4)) ] && ok "both sizes and nothing more" ||
+    fail "WIZIMAGE is $(stat -c %s "$WORK/wizimage.bin") bytes"
+  printf '[Setup]\nProgramName=Zorbit\nExeName=zorbit.exe\n' >"$WORK/plain.ini"
+  expect_status 0 "setup builds on a setup with pictures" -- "$WPAK" setup -c "$WORK/plain.ini" -o "$WORK/plain.exe" --stub "$WORK/pic.exe" "$WORK/product"
+  ! $RESOURCES "$WORK/plain.exe" | grep -q 'WIZ' && ok "no picture of the stub's product left" ||
+    fail "pictures left: $($RESOURCES "$WORK/plain.exe" | grep WIZ)"
+  echo "not a picture" >"$WORK/art/text.png"
+  head -c 40 "$WORK/art/w1.bmp" >"$WORK/art/cut.bmp"
+  for bad in "text.png:neither a BMP nor a PNG file" "cut.bmp:the bitmap is cut short" "missing.bmp:cannot read the picture"; do
+    printf '[Setup]\nProgramName=Zorbit\nExeName=zorbit.exe\nWizardSmallImageFile=art/%s\n' "${bad%%:*}" >"$WORK/bad.ini"
+    expect_status 1 "${bad%%:*} refused" -- "$WPAK" setup -c "$WORK/bad.ini" -o "$WORK/bad.exe" --stub "$STUB" "$WORK/product"
+    expect_error_text "${bad#*:}" "${bad%%:*}"
+    expect_error_text "art/${bad%%:*}" "${bad%%:*}"
+  done
   ;;
 *)
   echo "unknown case $CASE" >&2

@@ -22,6 +22,7 @@
 #include "setup_files.h"
 #include "setup_payload.h"
 #include "setup_texts.h"
+#include "wizard_pictures.h"
 #include "wpak.h"
 #include "app/core/windows_names.h"
 
@@ -202,6 +203,7 @@ int BuildSetup(const Options& options) {
   }
   OrderForMethod(method, files);
   identity.ApplyToSetup(resources, options.outputFile);
+  ApplyWizardPictures(setup, options.configFile, resources);
   int64_t expanded = 0;
   SetupWritten written;
   try {

@@ -78,6 +78,8 @@ const std::vector<TKey>& Keys() {
       TEXT_KEY(LicenseFile, Text),
       TEXT_KEY(InfoBeforeFile, Text),
       TEXT_KEY(InfoAfterFile, Text),
+      TEXT_KEY(WizardImageFile, Text),
+      TEXT_KEY(WizardSmallImageFile, Text),
   };
   return keys;
 }
