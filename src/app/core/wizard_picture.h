@@ -9,9 +9,10 @@
 #pragma once
 #include <cstdint>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "compress/exceptions.h"
 
 namespace wendrix {
 
@@ -22,9 +23,9 @@ struct TPicture {
 };
 
 // A carried picture set that cannot be used; the message says why.
-class EBadPicture : public std::runtime_error {
+class EBadPicture : public Exception {
  public:
-  using std::runtime_error::runtime_error;
+  using Exception::Exception;
 };
 
 inline constexpr int kMaxPictureSide = 2048;
