@@ -48,11 +48,12 @@ pages_control() { setup_snapshot; setup_control "$SETUP_WIZARD" "$1"; }
 pages_next_enabled() { [ "$(e2e_field "$(pages_control "$NEXT_CAPTION")" en)" = 1 ]; }
 pages_next_disabled() { [ "$(e2e_field "$(pages_control "$NEXT_CAPTION")" en)" = 0 ]; }
 pages_license_up() { setup_snapshot && setup_control_visible "$SETUP_WIZARD" "$PAGES_ACCEPT"; }
-# A visible text box of the wizard (class Edit or the rich edit's) whose text holds TEXT.
+# A visible text box of the wizard (class Edit or the rich edit's, whose name's case differs
+# between Windows and Wine) whose text holds TEXT.
 pages_box_shows() {  # class text
   setup_snapshot
   e2e_descendants "$SETUP_TREE" "$(e2e_field "$SETUP_WIZARD" hwnd)" |
-    awk -F'\t' -v cls="class=$1" '$5 == cls && $6 == "vis=1"' | grep -qF -- "$(e2e_escape "$2")"
+    awk -F'\t' -v cls="class=$1" 'tolower($5) == tolower(cls) && $6 == "vis=1"' | grep -qF -- "$(e2e_escape "$2")"
 }
 
 pages_finish_up() { setup_snapshot; setup_control_visible "$SETUP_WIZARD" "$FINISH_CAPTION"; }
