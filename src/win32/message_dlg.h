@@ -24,6 +24,14 @@ enum TMsgDlgBtn : unsigned {
 };
 using TMsgDlgButtons = unsigned;
 
+// The captions and button texts, English until a program speaking another language sets them.
+struct TMessageDlgTexts {
+  std::string warning = "Warning", error = "Error", information = "Information", confirmation = "Confirm";
+  std::string yes = "&Yes", no = "&No", ok = "OK", cancel = "Cancel", abort = "&Abort", retry = "&Retry",
+              ignore = "&Ignore";
+};
+void SetMessageDlgTexts(const TMessageDlgTexts& texts);
+
 // Shows the dialog and returns the pressed button's result. The default button (Enter) is OK,
 // else Yes, else Retry; Escape presses Cancel, else No, else OK. Closing the box by its close
 // box gives mrCancel, as does a pending terminate request (the dialog then returns at once).
