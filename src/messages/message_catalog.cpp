@@ -20,8 +20,13 @@ std::string TMessageCatalog::Text(std::string_view id, std::initializer_list<std
   }
   if (!language_.RightToLeft) return FormatMessageText(found->second, arguments);
   std::vector<std::string> isolated;
-  for (std::string_view argument : arguments) isolated.push_back(kFirstStrongIsolate + std::string(argument) + kPopIsolate);
+  for (std::string_view argument : arguments) isolated.push_back(Value(argument));
   return FormatMessageText(found->second, isolated);
+}
+
+std::string TMessageCatalog::Value(std::string_view value) const {
+  if (!language_.RightToLeft) return std::string(value);
+  return kFirstStrongIsolate + std::string(value) + kPopIsolate;
 }
 
 }  // namespace wendrix

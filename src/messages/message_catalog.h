@@ -23,6 +23,9 @@ class TMessageCatalog {
   // own direction inside the sentence.
   std::string Text(std::string_view id, std::initializer_list<std::string_view> arguments = {}) const;
 
+  // A value that stands on a line of its own (a path in a list): isolated as an argument is.
+  std::string Value(std::string_view value) const;
+
  private:
   TMessageTable language_;
   TMessageTable fallback_;

@@ -16,7 +16,8 @@ std::string ConfirmationText(const TRemovalPlan& plan, const std::vector<std::st
     text += Text("UninstallNoFilesLeft") + kLineEnd;
   } else {
     text += Text("UninstallFilesDeleted") + kLineEnd;
-    for (std::size_t i = 0; i < existing.size() && i < kFilesShownInQuestion; ++i) text += existing[i] + kLineEnd;
+    for (std::size_t i = 0; i < existing.size() && i < kFilesShownInQuestion; ++i)
+      text += UninstallTexts().Value(existing[i]) + kLineEnd;
     if (existing.size() > kFilesShownInQuestion)
       text += Text("UninstallMoreFiles", {std::to_string(existing.size() - kFilesShownInQuestion)}) + kLineEnd;
   }
@@ -46,7 +47,7 @@ std::string ReportText(const std::string& appName, const TRemovalReport& report)
   }
   if (!report.removed.empty()) {
     text += kLineEnd + Text("UninstallRemovedHeading") + kLineEnd;
-    for (const std::string& item : report.removed) text += item + kLineEnd;
+    for (const std::string& item : report.removed) text += UninstallTexts().Value(item) + kLineEnd;
   }
   return text;
 }
