@@ -47,12 +47,19 @@ void SpeakLanguage(const std::optional<std::string>& code) {
   SetUninstallLanguage(std::move(language));
   win::Application().SetTitle(Text("UninstallTitle"));
   win::Application().SetRightToLeft(UninstallTexts().RightToLeft());
+  // The message boxes' texts, kept here for as long as the program runs.
+  static std::string error, confirmation, yes, no, ok;
+  error = Text("UninstallCaptionError");
+  confirmation = Text("UninstallCaptionConfirm");
+  yes = Text("UninstallButtonYes");
+  no = Text("UninstallButtonNo");
+  ok = Text("UninstallButtonOK");
   win::TMessageDlgTexts dialog;
-  dialog.error = Text("UninstallCaptionError");
-  dialog.confirmation = Text("UninstallCaptionConfirm");
-  dialog.yes = Text("UninstallButtonYes");
-  dialog.no = Text("UninstallButtonNo");
-  dialog.ok = Text("UninstallButtonOK");
+  dialog.error = error.c_str();
+  dialog.confirmation = confirmation.c_str();
+  dialog.yes = yes.c_str();
+  dialog.no = no.c_str();
+  dialog.ok = ok.c_str();
   win::SetMessageDlgTexts(dialog);
 }
 

@@ -30,7 +30,7 @@ TMessageDlgTexts& Texts() {
 
 struct ButtonKind {
   TMsgDlgBtn button;
-  std::string TMessageDlgTexts::*caption;
+  const char* TMessageDlgTexts::*caption;
   int result;
 };
 constexpr ButtonKind kButtonKinds[] = {
@@ -40,7 +40,7 @@ constexpr ButtonKind kButtonKinds[] = {
     {mbIgnore, &TMessageDlgTexts::ignore, mrIgnore},
 };
 
-const std::string& CaptionOf(TMsgDlgType type) {
+const char* CaptionOf(TMsgDlgType type) {
   switch (type) {
     case TMsgDlgType::mtWarning:
       return Texts().warning;

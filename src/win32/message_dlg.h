@@ -24,11 +24,20 @@ enum TMsgDlgBtn : unsigned {
 };
 using TMsgDlgButtons = unsigned;
 
-// The captions and button texts, English until a program speaking another language sets them.
+// The captions and button texts (UTF-8), English until a program speaking another language
+// sets its own; the caller keeps them for as long as dialogs are shown.
 struct TMessageDlgTexts {
-  std::string warning = "Warning", error = "Error", information = "Information", confirmation = "Confirm";
-  std::string yes = "&Yes", no = "&No", ok = "OK", cancel = "Cancel", abort = "&Abort", retry = "&Retry",
-              ignore = "&Ignore";
+  const char* warning = "Warning";
+  const char* error = "Error";
+  const char* information = "Information";
+  const char* confirmation = "Confirm";
+  const char* yes = "&Yes";
+  const char* no = "&No";
+  const char* ok = "OK";
+  const char* cancel = "Cancel";
+  const char* abort = "&Abort";
+  const char* retry = "&Retry";
+  const char* ignore = "&Ignore";
 };
 void SetMessageDlgTexts(const TMessageDlgTexts& texts);
 

@@ -112,7 +112,7 @@ TEST_F(UninstallLanguages, EveryIdTheCodeNamesIsInTheTable) {
   }
   EXPECT_GT(named.size(), 30u);
   for (const std::string& name : named)
-    if (name != "UninstallLog") EXPECT_TRUE(EnglishTable().Texts.contains(name)) << name;
+    EXPECT_TRUE(EnglishTable().Texts.contains(name)) << name;
 }
 
 // The user's UI language finds the table of its own language, else English.

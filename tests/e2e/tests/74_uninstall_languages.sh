@@ -36,7 +36,6 @@ ul_escape() { e2e_escape "$1" | awk 'NR > 1 { printf "\\n" } { printf "%s", $0 }
 ul_label_starting() {
   local report
   report=$(fit_report)
-  echo "$report" >&2
   E2E_CAPTION="caption=$(e2e_escape "$1")" E2E_START="text=$(ul_escape "$2")" awk -F'\t' '
     $2 == ENVIRON["E2E_CAPTION"] && $3 == "kind=label" && index($NF, ENVIRON["E2E_START"]) == 1 {
       sub(/^text=/, "", $NF); print $NF; exit }' <<<"$report"
