@@ -1,7 +1,8 @@
 # The uninstaller in the language of the installation: an install log with "Language: de",
 # "ja" or "ar" gets the question, the window and the report in that language, each text as its
 # table in resources/languages says, fitting its control; Arabic mirrors the windows. In quiet
-# mode "/LANG=fr" words the console's refusal in French.
+# mode "/LANG=fr" words the console's refusal in French, and without it the user's UI language
+# chooses.
 source "$E2E_SOURCES/unwend/uninstall_lib.sh"
 
 UL_TABLES=$E2E_REPO/resources/languages
@@ -118,7 +119,7 @@ E2E_TESTS+=(uninstall_languages_window)
 
 # Quiet mode: /LANG= words the console lines in French, over the log's language; an unknown
 # code is refused with the usage.
-test_uninstall_languages_quiet_french() {
+test_uninstall_languages_quiet_console() {
   unw_clean_slate
   unw_install_by_hand
   sed -i "s/^AppName: .*\r\$/&\nLanguage: de\r/" "$(unix_of "$UNW_LOG")"
@@ -132,6 +133,16 @@ test_uninstall_languages_quiet_french() {
   [[ "$UNW_OUTPUT" == "$start"* ]] || e2e_fail "the console does not say in French: $start"
   [[ "$UNW_OUTPUT" == *"${end//$'\r'/}" ]] || e2e_fail "the console does not end in French: $end"
 
+  # Without /LANG= and a log, the user's UI language: its own table, else the nearest of its
+  # primary language, else English.
+  local ui code
+  for ui in de_DE/de pt_PT/pt-BR sv_SE/en; do
+    code=${ui#*/}
+    LANG=${ui%/*}.UTF-8 LC_ALL=${ui%/*}.UTF-8 unw_run_quiet /S "$missing"
+    start=$(ul_text "$code" UninstallLogUnreadable "$missing" "@")
+    [[ "$UNW_OUTPUT" == "${start%@*}"* ]] || e2e_fail "in the UI language ${ui%/*} the console does not say: ${start%@*}"
+  done
+
   unw_run_quiet /S /LANG=xx "$missing"
   [ "$UNW_STATUS" -eq 2 ] || e2e_fail "/LANG=xx ended with $UNW_STATUS, expected 2"
   grep -qxF "$(ul_text en UninstallLangSwitchUnknown xx)" <<<"$UNW_OUTPUT" || e2e_fail "/LANG=xx is not refused"
@@ -142,4 +153,4 @@ test_uninstall_languages_quiet_french() {
   grep -qxF "$(ul_text fr UninstallLineRemoved "$UNW_DEST\\Wendrix.exe")" <<<"$UNW_OUTPUT" ||
     e2e_fail "the console does not list the removal in French"
 }
-E2E_TESTS+=(uninstall_languages_quiet_french)
+E2E_TESTS+=(uninstall_languages_quiet_console)
