@@ -2,7 +2,10 @@
 
 namespace wendrix {
 
-std::string FormatMessageText(std::string_view text, std::initializer_list<std::string_view> arguments) {
+namespace {
+
+template <typename Arguments>
+std::string Format(std::string_view text, const Arguments& arguments) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
@@ -25,6 +28,16 @@ std::string FormatMessageText(std::string_view text, std::initializer_list<std::
     ++i;
   }
   return out;
+}
+
+}  // namespace
+
+std::string FormatMessageText(std::string_view text, std::initializer_list<std::string_view> arguments) {
+  return Format(text, arguments);
+}
+
+std::string FormatMessageText(std::string_view text, const std::vector<std::string>& arguments) {
+  return Format(text, arguments);
 }
 
 std::set<int> MessageArguments(std::string_view text) {

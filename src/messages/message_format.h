@@ -5,11 +5,13 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wendrix {
 
 // An argument beyond those given is left as it stands ("%3"), so a missing value shows.
 std::string FormatMessageText(std::string_view text, std::initializer_list<std::string_view> arguments);
+std::string FormatMessageText(std::string_view text, const std::vector<std::string>& arguments);
 
 // The argument numbers a text uses ({1, 2} for "%2 of %1").
 std::set<int> MessageArguments(std::string_view text);

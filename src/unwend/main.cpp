@@ -1,4 +1,5 @@
-// Program entry of the uninstaller: "unwend.exe [/S] [/LOG[=FILE]] <install log>". Reads the log,
+// Program entry of the uninstaller: "unwend.exe [/S] [/LOG[=FILE]] [/LANG=CODE] <install log>".
+// It speaks the language /LANG= names, else the install log's, else the user's. Reads the log,
 // asks, then removes what it names with a window of progress; with /S it asks nothing, shows
 // nothing and tells by its exit code: 0 everything removed, 1 something left, 2 bad command line
 // or log, 3010 removed, with files in use that go at the next restart. The product's programs
@@ -7,6 +8,7 @@
 #include <windows.h>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,9 +21,11 @@
 #include "unwend/core/removal.h"
 #include "unwend/core/removal_texts.h"
 #include "unwend/core/uninstall_programs.h"
+#include "unwend/core/uninstall_texts.h"
 #include "unwend/log_file.h"
 #include "unwend/program_closing.h"
 #include "unwend/self_removal.h"
+#include "unwend/uninstall_language.h"
 #include "unwend/uninstall_form.h"
 #include "unwend/windows_system.h"
 #include "win32/application.h"
@@ -75,37 +79,39 @@ std::string OpenRunLog(const TCommandLine& line) {
 
 class TUninstaller {
  public:
-  explicit TUninstaller(const TCommandLine& line) : line_(line) {}
+  TUninstaller(const TCommandLine& line, const std::string& arguments) : line_(line), arguments_(arguments) {}
 
   int Run() {
-    if (!line_.quiet) {
-      win::Application().Initialize();
-      win::Application().SetTitle(kAppTitle);
-    }
-    if (!line_.error.empty()) return Refuse(line_.error);
+    if (!line_.quiet) win::Application().Initialize();
+    if (!line_.error.empty()) return Refuse([this] { return ParseCommandLine(arguments_).error; });
     // The places are fixed before the log is read: a folder swapped for a link later is found.
     const TInstallPlaces places = InstallPlaces(line_.logPath, SystemShellFolders());
     system_.SetPlaces(places);
     std::string text;
     std::string error;
-    if (!ReadLogFile(line_.logPath, text, error)) return Refuse(UnreadableLogText(line_.logPath, error));
+    if (!ReadLogFile(line_.logPath, text, error))
+      return Refuse([&] { return UnreadableLogText(line_.logPath, error); });
     log_ = ReadConfinedLog(text, places);
     const TInstallLog& log = log_;
-    if (!log.Usable()) return Refuse(UnusableLogText(line_.logPath, DescribeProblems(log)));
+    if (!log.Usable()) return Refuse([&] { return UnusableLogText(line_.logPath, DescribeProblems(log)); });
+    // The installation's language, unless the command line chose one.
+    if (!line_.language && !log.language.empty()) SpeakLanguage(log.language);
     plan_ = PlanRemoval(log, line_.logPath, places.folders.programs,
                         log.perUser ? std::string() : places.folders.commonPrograms);
     // One user's installation is removed with that user's rights; the machine's needs more.
     // The raised copy writes the log.
     if (!log.perUser && !win::RunsAsAdministrator()) return RunRaised();
-    if (const std::string logError = OpenRunLog(line_); !logError.empty()) return Refuse(logError);
+    if (const std::string logError = OpenRunLog(line_); !logError.empty()) return Refuse([&] { return logError; });
     RunLogLines(UninstallLogPlanLines(plan_));
     return line_.quiet ? RunQuiet() : RunWithWindow();
   }
 
  private:
-  int Refuse(const std::string& message) {
+  // `say` words the refusal: in English for the administrator's log, else in the language chosen.
+  int Refuse(const std::function<std::string()>& say) {
     OpenRunLog(line_);
-    RunLog(message);
+    if (runLog) RunLog(InEnglish(say));
+    const std::string message = say();
     if (line_.quiet) ConsoleLine(message);
     else win::MessageDlg(message, win::TMsgDlgType::mtError, win::mbOK);
     return kExitBadStart;
@@ -115,9 +121,12 @@ class TUninstaller {
     const win::TElevatedRun run = win::RunElevatedAgain();
     if (run.started) return run.exitCode;
     OpenRunLog(line_);
-    const std::string message = "Removing " + plan_.appName + " needs administrator rights" +
-                                (run.declined ? "." : ": " + SystemErrorText(run.error));
-    RunLog(message);
+    const auto say = [&] {
+      return run.declined ? Text("UninstallNeedsAdmin", {plan_.appName})
+                          : Text("UninstallNeedsAdminError", {plan_.appName, SystemErrorText(run.error)});
+    };
+    if (runLog) RunLog(InEnglish(say));
+    const std::string message = say();
     if (line_.quiet) ConsoleLine(message);
     else win::MessageDlg(message, win::TMsgDlgType::mtError, win::mbOK);
     return kExitLeftovers;
@@ -171,6 +180,7 @@ class TUninstaller {
   }
 
   const TCommandLine& line_;
+  const std::string& arguments_;
   TWindowsSystem system_;
   TInstallLog log_;
   TRemovalPlan plan_;
@@ -181,10 +191,12 @@ class TUninstaller {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   using namespace wendrix::unwend;
-  const TCommandLine line = ParseCommandLine(wendrix::win::CommandLineAfterProgram());
+  const std::string arguments = wendrix::win::CommandLineAfterProgram();
+  const TCommandLine line = ParseCommandLine(arguments);
+  SpeakLanguage(line.language);
   int code = 2;
   try {
-    code = TUninstaller(line).Run();
+    code = TUninstaller(line, arguments).Run();
   } catch (const std::exception& error) {
     RunLog(std::string("Failed: ") + error.what());
     if (line.quiet) ConsoleLine(error.what());

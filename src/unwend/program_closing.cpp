@@ -1,6 +1,7 @@
 #include "unwend/program_closing.h"
 
 #include "unwend/core/log_path.h"
+#include "unwend/core/uninstall_texts.h"
 #include "win32/processes.h"
 
 namespace wendrix::unwend {
@@ -21,7 +22,8 @@ std::vector<std::string> CloseProductPrograms(const TRemovalPlan& plan) {
   if (ids.empty()) return lines;
   const std::vector<win::TCloseOutcome> outcomes = win::CloseProcesses(ids, false, kCloseTimeoutSeconds);
   for (size_t i = 0; i < ids.size(); ++i)
-    lines.push_back((outcomes[i] == win::TCloseOutcome::StillRunning ? "Still running: " : "Closed: ") + images[i]);
+    lines.push_back(Text(outcomes[i] == win::TCloseOutcome::StillRunning ? "UninstallProgramStillRunning" : "UninstallProgramClosed",
+                         {images[i]}));
   return lines;
 }
 

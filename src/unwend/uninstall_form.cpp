@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "unwend/core/removal_texts.h"
+#include "unwend/core/uninstall_texts.h"
 #include "win32/application.h"
 
 namespace wendrix::unwend {
@@ -17,7 +18,7 @@ constexpr UINT kStartMessage = WM_USER + 1;
 
 TfrmUninstall::TfrmUninstall(const TRemovalPlan& plan, TRemovalSystem& system,
                              std::function<void(TRemovalReport&)> finish)
-    : win::TForm(win::TFormArgs{.caption = std::string(kAppTitle) + " " + plan.appName,
+    : win::TForm(win::TFormArgs{.caption = Text("UninstallFormCaption", {plan.appName}),
                                 .clientWidth = kClientWidth,
                                 .clientHeight = kClientHeight,
                                 .borderStyle = win::TBorderStyle::bsDialog,
@@ -25,14 +26,14 @@ TfrmUninstall::TfrmUninstall(const TRemovalPlan& plan, TRemovalSystem& system,
       plan_(plan),
       system_(system),
       finish_(std::move(finish)) {
-  lblStatus = &Add<win::TLabel>(win::TLabelArgs{.base = {.at = {8, 8}}, .caption = "Removing " + plan.appName + "..."});
+  lblStatus = &Add<win::TLabel>(win::TLabelArgs{.base = {.at = {8, 8}}, .caption = Text("UninstallRemoving", {plan.appName})});
   lblItem = &Add<win::TLabel>(win::TLabelArgs{
       .base = {.at = {8, 26, kClientWidth - 16, 16}}, .autoSize = false, .showAccelChar = false});
   Bevel1 = &Add<win::TBevel>(win::TBevelArgs{.base = {.at = {8, 50, kClientWidth - 16, 19}}});
   Progress = &Add<win::TGauge>(win::TGaugeArgs{.base = {.at = {9, 51, kClientWidth - 18, 17}}, .border = false});
   memReport = &Add<TMemo>(win::TControlBase{.at = {8, 78, kClientWidth - 16, 118}, .visible = false});
   btnClose = &Add<win::TButton>(win::TButtonArgs{.base = {.at = {(kClientWidth - 76) / 2, 205, 76, 23}, .enabled = false},
-                                                 .caption = "Close",
+                                                 .caption = Text("UninstallClose"),
                                                  .isDefault = true,
                                                  .cancel = true,
                                                  .onClick = [this] { Close(); }});
@@ -58,7 +59,7 @@ void TfrmUninstall::RunRemoval() {
   running_ = false;
   finished_ = true;
   lblItem->SetCaption({});
-  lblStatus->SetCaption(report_.Complete() ? "Done." : "Done, but some items could not be removed.");
+  lblStatus->SetCaption(Text(report_.Complete() ? "UninstallDone" : "UninstallDoneLeftovers"));
   memReport->SetText(ReportText(plan_.appName, report_));
   memReport->Show();
   btnClose->SetEnabled(true);

@@ -150,7 +150,8 @@ void TApplication::Terminate() {
 void TApplication::HandleException(const std::exception& error) {
   HWND owner = GetActiveWindow();
   if (!owner && mainForm_) owner = mainForm_->Handle();
-  MessageBoxW(owner, Wide(error.what()).c_str(), Wide(title_).c_str(), MB_OK | MB_ICONERROR);
+  MessageBoxW(owner, Wide(error.what()).c_str(), Wide(title_).c_str(),
+              MB_OK | MB_ICONERROR | (rightToLeft_ ? MB_RTLREADING | MB_RIGHT : 0));
 }
 
 void TApplication::HandleUnknownException() {

@@ -29,6 +29,10 @@ class TApplication {
   void Initialize();
   void SetTitle(const std::string& title);
   const std::string& Title() const { return title_; }
+  // A language read from right to left: forms made from now on are mirrored (WS_EX_LAYOUTRTL)
+  // and the error box reads from the right.
+  void SetRightToLeft(bool rightToLeft) { rightToLeft_ = rightToLeft; }
+  bool RightToLeft() const { return rightToLeft_; }
   HWND Handle() const { return handle_; }
   HINSTANCE Instance() const;
 
@@ -86,6 +90,7 @@ class TApplication {
   std::string title_;
   HWND handle_ = nullptr;
   bool terminated_ = false;
+  bool rightToLeft_ = false;
   TForm* mainForm_ = nullptr;
   std::vector<TForm*> forms_;
   std::vector<std::unique_ptr<TForm>> ownedForms_;

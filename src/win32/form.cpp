@@ -32,6 +32,7 @@ DWORD FormExStyle(const TFormArgs& args) {
   DWORD exStyle = WS_EX_CONTROLPARENT;
   if (args.borderStyle == TBorderStyle::bsDialog) exStyle |= WS_EX_DLGMODALFRAME;
   if (args.stayOnTop) exStyle |= WS_EX_TOPMOST;
+  if (Application().RightToLeft()) exStyle |= WS_EX_LAYOUTRTL;
   return exStyle;
 }
 

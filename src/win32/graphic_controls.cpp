@@ -52,7 +52,10 @@ TLabel::TLabel(TWinControl& parent, const TLabelArgs& args)
 }
 
 UINT TLabel::DrawFlags() const {
-  return DT_LEFT | DT_EXPANDTABS | (wordWrap_ ? DT_WORDBREAK : 0) | (showAccelChar_ ? 0 : DT_NOPREFIX);
+  // In a right-to-left program the mirrored form puts the left edge on the right; the text
+  // reads from there too.
+  return DT_LEFT | DT_EXPANDTABS | (wordWrap_ ? DT_WORDBREAK : 0) | (showAccelChar_ ? 0 : DT_NOPREFIX) |
+         (Application().RightToLeft() ? DT_RTLREADING : 0);
 }
 
 void TLabel::AdjustSize() {

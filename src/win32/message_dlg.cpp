@@ -23,29 +23,35 @@ constexpr int kButtonWidth = 50;
 constexpr int kButtonHeight = 14;
 constexpr int kButtonSpacing = 4;
 
+TMessageDlgTexts& Texts() {
+  static TMessageDlgTexts texts;
+  return texts;
+}
+
 struct ButtonKind {
   TMsgDlgBtn button;
-  const char* caption;
+  const char* TMessageDlgTexts::*caption;
   int result;
 };
 constexpr ButtonKind kButtonKinds[] = {
-    {mbYes, "&Yes", mrYes},       {mbNo, "&No", mrNo},          {mbOK, "OK", mrOk},
-    {mbCancel, "Cancel", mrCancel}, {mbAbort, "&Abort", mrAbort}, {mbRetry, "&Retry", mrRetry},
-    {mbIgnore, "&Ignore", mrIgnore},
+    {mbYes, &TMessageDlgTexts::yes, mrYes},          {mbNo, &TMessageDlgTexts::no, mrNo},
+    {mbOK, &TMessageDlgTexts::ok, mrOk},             {mbCancel, &TMessageDlgTexts::cancel, mrCancel},
+    {mbAbort, &TMessageDlgTexts::abort, mrAbort},    {mbRetry, &TMessageDlgTexts::retry, mrRetry},
+    {mbIgnore, &TMessageDlgTexts::ignore, mrIgnore},
 };
 
 const char* CaptionOf(TMsgDlgType type) {
   switch (type) {
     case TMsgDlgType::mtWarning:
-      return "Warning";
+      return Texts().warning;
     case TMsgDlgType::mtError:
-      return "Error";
+      return Texts().error;
     case TMsgDlgType::mtInformation:
-      return "Information";
+      return Texts().information;
     case TMsgDlgType::mtConfirmation:
-      return "Confirm";
+      break;
   }
-  return "";
+  return Texts().confirmation;
 }
 
 LPCWSTR IconOf(TMsgDlgType type) {
@@ -91,6 +97,8 @@ class TIconImage : public TGraphicControl {
 constexpr int kIconSize = 32;  // at 96 DPI
 
 }  // namespace
+
+void SetMessageDlgTexts(const TMessageDlgTexts& texts) { Texts() = texts; }
 
 int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, TMsgDlgButtons defaultButton) {
   // A pending terminate request answers at once, with neither Yes nor No.
@@ -151,7 +159,7 @@ int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons
   TButton* focus = nullptr;
   for (const ButtonKind& kind : shown) {
     TButton& button = dialog.Add<TButton>(TButtonArgs{.base = {.at = {x, y, buttonWidth, buttonHeight}},
-                                                      .caption = kind.caption,
+                                                      .caption = Texts().*kind.caption,
                                                       .isDefault = kind.button == defaultButton,
                                                       .cancel = kind.button == cancelButton,
                                                       .modalResult = kind.result});

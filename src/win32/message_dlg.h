@@ -24,6 +24,23 @@ enum TMsgDlgBtn : unsigned {
 };
 using TMsgDlgButtons = unsigned;
 
+// The captions and button texts (UTF-8), English until a program speaking another language
+// sets its own; the caller keeps them for as long as dialogs are shown.
+struct TMessageDlgTexts {
+  const char* warning = "Warning";
+  const char* error = "Error";
+  const char* information = "Information";
+  const char* confirmation = "Confirm";
+  const char* yes = "&Yes";
+  const char* no = "&No";
+  const char* ok = "OK";
+  const char* cancel = "Cancel";
+  const char* abort = "&Abort";
+  const char* retry = "&Retry";
+  const char* ignore = "&Ignore";
+};
+void SetMessageDlgTexts(const TMessageDlgTexts& texts);
+
 // Shows the dialog and returns the pressed button's result. The default button (Enter) is
 // defaultButton when given, else OK, else Yes, else Retry; Escape presses Cancel, else No, else OK. Closing the box by its close
 // box gives mrCancel, as does a pending terminate request (the dialog then returns at once).

@@ -1,10 +1,18 @@
 #include "unwend/core/command_line.h"
 
+#include <algorithm>
+
 #include "unwend/core/log_path.h"
+#include "unwend/core/uninstall_texts.h"
 
 namespace wendrix::unwend {
 
 namespace {
+
+// The refusal `id` and the usage below it.
+std::string UsageError(std::string_view id, std::string_view argument = {}) {
+  return Text(id, {argument}) + "\r\n" + Text("UninstallUsage");
+}
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -56,10 +64,25 @@ bool TakeRunLog(std::string_view& rest, std::optional<std::string>& runLog, std:
     value = rest.substr(0, end);
   }
   if (value.empty()) {
-    error = std::string("/LOG= names no file.\r\n") + kUsage;
+    error = UsageError("UninstallLogSwitchNoFile");
     return false;
   }
   runLog = std::string(value);
+  rest.remove_prefix(end);
+  return true;
+}
+
+// "/LANG=CODE" at the start of rest, taken off it; false with an error for a code that names no
+// language of the uninstaller.
+bool TakeLanguage(std::string_view& rest, std::optional<std::string>& language, std::string& error) {
+  rest.remove_prefix(6);
+  const size_t end = std::min(rest.find_first_of(" \t"), rest.size());
+  const std::string_view code = rest.substr(0, end);
+  language = UninstallLanguageOf(code);
+  if (!language) {
+    error = UsageError("UninstallLangSwitchUnknown", code);
+    return false;
+  }
   rest.remove_prefix(end);
   return true;
 }
@@ -76,25 +99,32 @@ TCommandLine ParseCommandLine(std::string_view arguments) {
       rest = Trim(rest.substr(2));
     } else if (StartsWithSwitch(rest, "/LOG", true)) {
       if (result.runLog) {
-        result.error = std::string("/LOG is given twice.\r\n") + kUsage;
+        result.error = UsageError("UninstallLogSwitchTwice");
         return result;
       }
       if (!TakeRunLog(rest, result.runLog, result.error)) return result;
+      rest = Trim(rest);
+    } else if (rest.size() >= 6 && AsciiLower(rest.substr(0, 6)) == "/lang=") {
+      if (result.language) {
+        result.error = UsageError("UninstallLangSwitchTwice");
+        return result;
+      }
+      if (!TakeLanguage(rest, result.language, result.error)) return result;
       rest = Trim(rest);
     } else {
       break;
     }
   }
   if (rest.empty()) {
-    result.error = std::string("No install log was given.\r\n") + kUsage;
+    result.error = UsageError("UninstallNoLogGiven");
     return result;
   }
   if (!Unquote(rest, result.logPath) || result.logPath.empty()) {
-    result.error = std::string("The command line is not understood: ") + std::string(rest) + "\r\n" + kUsage;
+    result.error = UsageError("UninstallNotUnderstood", rest);
     return result;
   }
   if (const std::string problem = LocalPathProblem(result.logPath); !problem.empty())
-    result.error = "The install log " + result.logPath + " cannot be used: its path " + problem + ".";
+    result.error = Text("UninstallLogPathBad", {result.logPath, problem});
   return result;
 }
 

@@ -13,14 +13,15 @@ struct TCommandLine {
   // "/LOG": the administrator's log of this removal; "" for the default file in the temporary
   // folder, else the file "/LOG=FILE" names (quoted when it holds blanks).
   std::optional<std::string> runLog;
+  // "/LANG=CODE": the language to speak, as the code of a table the uninstaller carries.
+  std::optional<std::string> language;
   std::string logPath;    // the install log, quotes removed, blanks kept
-  std::string error;      // empty when the line is good
+  std::string error;      // empty when the line is good; in the language chosen when parsed
 };
 
-inline constexpr char kUsage[] = "Usage: unwend.exe [/S] [/LOG[=\"FILE\"]] <full path of install.log>";
-
-// `arguments` is the command line after the program's name: "[/S] [/LOG[=FILE]] <log>" (the
-// switches in either order, each once, letter case ignored), the install log's path quoted
+// `arguments` is the command line after the program's name: "[/S] [/LOG[=FILE]] [/LANG=CODE]
+// <log>" (the switches in any order, each once, letter case ignored; CODE one of
+// kUninstallLanguages), the install log's path quoted
 // or not (the uninstall entry may quote it; the uninstall shortcut passes it bare, blanks
 // included). The path must be an absolute path on a local drive.
 TCommandLine ParseCommandLine(std::string_view arguments);

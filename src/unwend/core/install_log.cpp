@@ -1,7 +1,10 @@
 #include "unwend/core/install_log.h"
 
+#include <algorithm>
+
 #include "app/core/install_scope.h"
 #include "unwend/core/log_path.h"
+#include "unwend/core/uninstall_texts.h"
 
 namespace wendrix::unwend {
 
@@ -21,7 +24,7 @@ constexpr TPrefix kPrefixes[] = {
     {kRegValuePrefix, TLogLineKind::RegValue}, {kRegTreePrefix, TLogLineKind::RegTree},
     {kRegEmptyKeyPrefix, TLogLineKind::RegEmptyKey}, {kFileTypePrefix, TLogLineKind::FileType},
     {kEnvAppendPrefix, TLogLineKind::EnvAppend}, {kEnvValuePrefix, TLogLineKind::EnvValue},
-    {kUninstallRunPrefix, TLogLineKind::UninstallRun},
+    {kUninstallRunPrefix, TLogLineKind::UninstallRun}, {kLanguagePrefix, TLogLineKind::Language},
 };
 
 bool HasControl(std::string_view text) {
@@ -175,6 +178,11 @@ TLogLine Classify(int number, std::string_view text) {
       case TLogLineKind::RegKey:
         if (value.empty()) line.reason = "no key";
         break;
+      // Exactly a table's code: what the setup wrote, nothing for the reader to guess.
+      case TLogLineKind::Language:
+        if (std::find(kUninstallLanguages.begin(), kUninstallLanguages.end(), value) == kUninstallLanguages.end())
+          line.reason = "not the code of a language of the uninstaller";
+        break;
       // A machine-wide installation writes no scope line.
       case TLogLineKind::Scope:
         if (value != kScopeUser) line.reason = "not a scope";
@@ -211,6 +219,7 @@ TInstallLog ReadInstallLog(std::string_view text) {
   int number = 0;
   int appNames = 0;
   int regKeys = 0;
+  int languages = 0;
   int taskLines = 0;
   TLogLineKind previous = TLogLineKind::Bad;
   std::size_t pos = 0;
@@ -229,6 +238,7 @@ TInstallLog ReadInstallLog(std::string_view text) {
     if (line.kind == TLogLineKind::RegKey && ++regKeys > 1) line.reason = "a second RegKey line";
     if (line.kind == TLogLineKind::AppId && (previous != TLogLineKind::AppName || !log.productId.empty()))
       line.reason = "an AppId line not right after the AppName line";
+    if (line.kind == TLogLineKind::Language && ++languages > 1) line.reason = "a second Language line";
     const bool afterName = previous == TLogLineKind::AppName || previous == TLogLineKind::AppId;
     if (line.kind == TLogLineKind::Scope && (!afterName || log.perUser))
       line.reason = "a scope line not right after the AppName line";
@@ -295,6 +305,9 @@ TInstallLog ReadInstallLog(std::string_view text) {
                             .noWait = line.fields[0].find(kUninstallRunNoWait) != std::string::npos,
                             .hidden = line.fields[0].find(kUninstallRunHidden) != std::string::npos,
                             .ignoreExitCode = line.fields[0].find(kUninstallRunIgnoreExitCode) != std::string::npos});
+        break;
+      case TLogLineKind::Language:
+        log.language = line.value;
         break;
       case TLogLineKind::Completed:
         log.completed = true;

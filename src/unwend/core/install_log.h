@@ -16,9 +16,13 @@ namespace wendrix::unwend {
 // Larger than any log the setup writes by far; a bigger file is not read.
 inline constexpr std::size_t kMaxLogSize = 1 << 20;
 
+// "Language: de": the language the installation was made in, one of kUninstallLanguages as
+// written there; at most once, anywhere between the first line and the completion line.
+inline constexpr char kLanguagePrefix[] = "Language: ";
+
 enum class TLogLineKind {
   Started, AppName, AppId, Scope, Tasks, Copy, RegKey, CreateFile, Folder,
-  RegValue, RegTree, RegEmptyKey, FileType, EnvAppend, EnvValue, UninstallRun, Completed, Bad
+  RegValue, RegTree, RegEmptyKey, FileType, EnvAppend, EnvValue, UninstallRun, Language, Completed, Bad
 };
 
 struct TLogLine {
@@ -93,6 +97,7 @@ struct TInstallLog {
   std::vector<TLoggedEnvAppend> envAppends;
   std::vector<TLoggedEnvValue> envValues;
   std::vector<TLoggedRun> runs;  // "UninstallRun: " lines, in log order
+  std::string language;          // the "Language: " line's code; empty when there is none
   bool completed = false;            // a cancelled installation has no completion line
 
   // The bad lines; the log is usable only when there are none.

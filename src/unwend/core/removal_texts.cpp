@@ -1,64 +1,71 @@
 #include "unwend/core/removal_texts.h"
 
+#include "unwend/core/uninstall_texts.h"
+
 namespace wendrix::unwend {
 
+namespace {
+
+constexpr char kLineEnd[] = "\r\n";
+
+}  // namespace
+
 std::string ConfirmationText(const TRemovalPlan& plan, const std::vector<std::string>& existing) {
-  std::string text = plan.appName + " will be removed from this computer.\r\n\r\n";
+  std::string text = Text("UninstallQuestion", {plan.appName}) + kLineEnd + kLineEnd;
   if (existing.empty()) {
-    text += "None of its files is left to delete.\r\n";
+    text += Text("UninstallNoFilesLeft") + kLineEnd;
   } else {
-    text += "These files will be deleted:\r\n";
-    for (std::size_t i = 0; i < existing.size() && i < kFilesShownInQuestion; ++i) text += existing[i] + "\r\n";
+    text += Text("UninstallFilesDeleted") + kLineEnd;
+    for (std::size_t i = 0; i < existing.size() && i < kFilesShownInQuestion; ++i)
+      text += UninstallTexts().Value(existing[i]) + kLineEnd;
     if (existing.size() > kFilesShownInQuestion)
-      text += "and " + std::to_string(existing.size() - kFilesShownInQuestion) + " more\r\n";
+      text += Text("UninstallMoreFiles", {std::to_string(existing.size() - kFilesShownInQuestion)}) + kLineEnd;
   }
   // Every kind of thing that goes is named; file types and the environment only when there.
   const bool fileTypes = !plan.fileTypes.empty();
   const bool environment = !plan.envAppends.empty() || !plan.envValues.empty();
-  text += "\r\nthen the install log, the folders of the installation when they are empty, ";
-  if (fileTypes && environment) text += "its registry entries, its file types and its changes to the environment.";
-  else if (fileTypes) text += "its registry entries and its file types.";
-  else if (environment) text += "its registry entries and its changes to the environment.";
-  else text += "and its registry entries.";
-  text += "\r\n\r\nDo you want to continue?";
+  const char* then = fileTypes && environment ? "UninstallThenAll"
+                     : fileTypes              ? "UninstallThenFileTypes"
+                     : environment            ? "UninstallThenEnvironment"
+                                              : "UninstallThenRegistry";
+  text += kLineEnd + Text(then) + kLineEnd + kLineEnd + Text("UninstallContinue");
   return text;
 }
 
 std::string ReportText(const std::string& appName, const TRemovalReport& report) {
   std::string text;
   if (report.Complete()) {
-    text = appName + " was removed from this computer.\r\n";
+    text = Text("UninstallRemoved", {appName}) + kLineEnd;
   } else {
-    text = appName + " was removed, but these items could not be:\r\n";
-    for (const TRemovalItem& item : report.leftovers) text += item.item + " (" + item.reason + ")\r\n";
-    text += "Close the programs that use them, then delete them yourself.\r\n";
+    text = Text("UninstallRemovedButLeftovers", {appName}) + kLineEnd;
+    for (const TRemovalItem& item : report.leftovers) text += Text("UninstallItemReason", {item.item, item.reason}) + kLineEnd;
+    text += Text("UninstallCloseAndDelete") + kLineEnd;
   }
   if (!report.kept.empty()) {
-    text += "\r\nKept:\r\n";
-    for (const TRemovalItem& item : report.kept) text += item.item + " (" + item.reason + ")\r\n";
+    text += kLineEnd + Text("UninstallKeptHeading") + kLineEnd;
+    for (const TRemovalItem& item : report.kept) text += Text("UninstallItemReason", {item.item, item.reason}) + kLineEnd;
   }
   if (!report.removed.empty()) {
-    text += "\r\nRemoved:\r\n";
-    for (const std::string& item : report.removed) text += item + "\r\n";
+    text += kLineEnd + Text("UninstallRemovedHeading") + kLineEnd;
+    for (const std::string& item : report.removed) text += UninstallTexts().Value(item) + kLineEnd;
   }
   return text;
 }
 
 std::vector<std::string> ReportLines(const TRemovalReport& report) {
   std::vector<std::string> lines;
-  for (const std::string& item : report.removed) lines.push_back("Removed: " + item);
-  for (const TRemovalItem& item : report.leftovers) lines.push_back("Left: " + item.item + " (" + item.reason + ")");
-  for (const TRemovalItem& item : report.kept) lines.push_back("Kept: " + item.item + " (" + item.reason + ")");
+  for (const std::string& item : report.removed) lines.push_back(Text("UninstallLineRemoved", {item}));
+  for (const TRemovalItem& item : report.leftovers) lines.push_back(Text("UninstallLineLeft", {item.item, item.reason}));
+  for (const TRemovalItem& item : report.kept) lines.push_back(Text("UninstallLineKept", {item.item, item.reason}));
   return lines;
 }
 
 std::string UnreadableLogText(const std::string& logPath, const std::string& systemText) {
-  return "Cannot read the install log " + logPath + ": " + systemText + "\r\nNothing was removed.";
+  return Text("UninstallLogUnreadable", {logPath, systemText});
 }
 
 std::string UnusableLogText(const std::string& logPath, const std::string& problems) {
-  return "The install log " + logPath + " is damaged or not an install log, so it is not used:\r\n" + problems +
-         "\r\nNothing was removed.";
+  return Text("UninstallLogDamaged", {logPath, problems});
 }
 
 }  // namespace wendrix::unwend

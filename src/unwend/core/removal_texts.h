@@ -1,5 +1,6 @@
 // What the uninstaller says: the question before anything is removed, the report at the end
-// (in its window, or as console lines in quiet mode) and the messages for a bad start.
+// (in its window, or as console lines in quiet mode) and the messages for a bad start, in the
+// language chosen (uninstall_texts.h).
 #pragma once
 #include <string>
 #include <vector>
@@ -8,7 +9,6 @@
 
 namespace wendrix::unwend {
 
-inline constexpr char kAppTitle[] = "Uninstall";
 // At most this many files are named in the question; the rest are counted.
 inline constexpr std::size_t kFilesShownInQuestion = 15;
 

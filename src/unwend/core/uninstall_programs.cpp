@@ -1,14 +1,8 @@
 #include "unwend/core/uninstall_programs.h"
 
+#include "unwend/core/uninstall_texts.h"
+
 namespace wendrix::unwend {
-
-namespace {
-
-constexpr char kNotStarted[] = "The uninstaller could not run ";
-constexpr char kFailedCode[] = "The program ";
-constexpr char kFailedCodeTail[] = "; nothing was removed.";
-
-}  // namespace
 
 TUninstallRunOutcome RunUninstallPrograms(const std::vector<TLoggedRun>& runs, TProgramRunner& runner,
                                           const std::function<void()>& idle) {
@@ -22,19 +16,19 @@ TUninstallRunOutcome RunUninstallPrograms(const std::vector<TLoggedRun>& runs, T
     request.hidden = run.hidden;
     const TRunResult result = runner.Run(request, idle);
     if (!result.started) {
-      outcome.failure = kNotStarted + run.program + ": " + result.error + kFailedCodeTail;
+      outcome.failure = Text("UninstallProgramNotRun", {run.program, result.error});
       return outcome;
     }
     if (run.noWait) {
-      outcome.lines.push_back("Started " + run.program);
+      outcome.lines.push_back(Text("UninstallProgramStarted", {run.program}));
       continue;
     }
-    outcome.lines.push_back("Ran " + run.program + ": exit code " + std::to_string(result.exitCode));
+    outcome.lines.push_back(Text("UninstallProgramRan", {run.program, std::to_string(result.exitCode)}));
     switch (JudgeExitCode(result.exitCode, run.ignoreExitCode)) {
       case TRunVerdict::Succeeded: break;
       case TRunVerdict::RestartNeeded: outcome.restartNeeded = true; break;
       case TRunVerdict::Failed:
-        outcome.failure = kFailedCode + run.program + " ended with exit code " + std::to_string(result.exitCode) + kFailedCodeTail;
+        outcome.failure = Text("UninstallProgramFailed", {run.program, std::to_string(result.exitCode)});
         return outcome;
     }
   }
