@@ -159,7 +159,7 @@ TEST(ZstBlocks, CorpusAndTreesRoundTripTheSameBytesOnOneAndTwoThreads) {
     int32_t key;
   };
   int n = 0;
-  for (const Case& c : {Case{&corpus, 1 << 20, 0}, Case{&tree, 256 << 10, 0}, Case{&tree, 256 << 10, 0x5EC2E7}}) {
+  for (const Case& c : {Case{&corpus, 512 << 10, 0}, Case{&tree, 256 << 10, 0}, Case{&tree, 256 << 10, 0x5EC2E7}}) {
     const Written one = WriteZst(*c.files, 1, c.block, c.key);
     const Written two = WriteZst(*c.files, 2, c.block, c.key);
     EXPECT_TRUE(one.archive == two.archive) << "one and two threads give different archives, case " << n;
@@ -201,6 +201,45 @@ TEST(ZstBlocks, AFileLargerThanItsWindowGoesRoundTheBuffer) {
   StoreInt32(forged.data() + dataAt + 10, 1 << 10);
   EXPECT_EQ(Expand(forged, dir.path() / "forged", false), kMsgDamagedData);
   EXPECT_FALSE(fs::exists(dir.path() / "forged" / "big1.bin"));
+}
+
+// A file past the writer's largest shared block (256 MB) makes a block of its own that size,
+// which readers take (they refused it before): its expansion still needs only the window. The
+// file is sparse (zeros) with a few marked bytes, so that zstd codes it in seconds; LZM shares
+// the block header and its check (scripts/test-lzm-large-file.sh runs LZM on such a file).
+TEST(ZstBlocks, AFileBeyondTheLargestSharedBlockMakesABlockReadersTake) {
+  ScratchDir dir;
+  const fs::path big = dir.path() / "in" / "big.bin";
+  const int64_t size = kLzmLargestSharedBlock + (5 << 20) + 3;
+  fs::create_directories(big.parent_path());
+  {
+    TFileStream f(big.string(), TFileMode::fmCreate);
+    for (const int64_t at : {int64_t{0}, int64_t{1} << 20, int64_t{kLzmLargestSharedBlock} - 1, size - 9}) {
+      f.SetPosition(at);
+      f.Write("marked!!!", 9);
+    }
+  }
+  ASSERT_EQ(fs::file_size(big), static_cast<uintmax_t>(size));
+  WriteFile(dir.path() / "in" / "small.txt", Mixed(5'000, 1));
+  const std::vector<TDiskFileToAdd> files = {{"small.txt", (dir.path() / "in" / "small.txt").string(), std::nullopt},
+                                             {"big.bin", big.string(), std::nullopt}};
+  const Written w = WriteZst(files, 2, 32 << 20);
+  ASSERT_EQ(w.records.size(), 2u);
+  EXPECT_GT(w.records[1].CompressedSize, 0);  // the big file's block, apart from the small file's
+  EXPECT_EQ(w.records[1].ExpandedSize, size);
+  const int64_t dataAt = DataOffsets(w.archive)[1];
+  EXPECT_EQ(LoadInt32(w.archive.data() + dataAt + 5), size);
+  EXPECT_EQ(LoadInt32(w.archive.data() + dataAt + 10), 32 << 20);
+  TArchiver reader;
+  TMemoryStream in(w.archive);
+  std::vector<std::string> failed;
+  const TArchiveCheck check = CheckArchive(reader, in, [&](const std::string& name, const TFileRecord&,
+                                                          const std::string& error) {
+    if (!error.empty()) failed.push_back(name + ": " + error);
+  });
+  EXPECT_EQ(failed, std::vector<std::string>{});
+  EXPECT_EQ(check.Files, 2);
+  EXPECT_EQ(check.ExpandedTotal, size + 5'000);
 }
 
 TEST(ZstBlocks, DamagedAndForgedBlocksFailAndNeverPass) {
