@@ -159,7 +159,7 @@ TEST(ZstBlocks, CorpusAndTreesRoundTripTheSameBytesOnOneAndTwoThreads) {
     int32_t key;
   };
   int n = 0;
-  for (const Case& c : {Case{&corpus, 512 << 10, 0}, Case{&tree, 256 << 10, 0}, Case{&tree, 256 << 10, 0x5EC2E7}}) {
+  for (const Case& c : {Case{&corpus, 1 << 20, 0}, Case{&tree, 256 << 10, 0}, Case{&tree, 256 << 10, 0x5EC2E7}}) {
     const Written one = WriteZst(*c.files, 1, c.block, c.key);
     const Written two = WriteZst(*c.files, 2, c.block, c.key);
     EXPECT_TRUE(one.archive == two.archive) << "one and two threads give different archives, case " << n;
@@ -201,6 +201,36 @@ TEST(ZstBlocks, AFileLargerThanItsWindowGoesRoundTheBuffer) {
   StoreInt32(forged.data() + dataAt + 10, 1 << 10);
   EXPECT_EQ(Expand(forged, dir.path() / "forged", false), kMsgDamagedData);
   EXPECT_FALSE(fs::exists(dir.path() / "forged" / "big1.bin"));
+}
+
+// A product that LZM would cut for two cores alone (16 MB up to twice the dictionary) is one ZST
+// block; past twice the dictionary the blocks are the dictionary's again. Sparse files (zeros
+// with marks), so that zstd codes them in seconds.
+TEST(ZstBlocks, AProductUpToTwiceTheDictionaryIsOneBlockFrom16Mb) {
+  ScratchDir dir;
+  std::vector<TDiskFileToAdd> files;
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = "part" + std::to_string(i) + ".dat";
+    const fs::path p = dir.path() / "in" / name;
+    fs::create_directories(p.parent_path());
+    TFileStream f(p.string(), TFileMode::fmCreate);
+    f.SetPosition((6 << 20) - 5);
+    f.Write("mark!", 5);
+    files.push_back({name, p.string(), std::nullopt});
+  }
+  struct Case {
+    int64_t dictionary;
+    int blocks;
+  };
+  // 18 MB: one block with a 16 MB dictionary (up to 32 MB), three of 6 MB with 8 MB (past 16 MB).
+  for (const Case c : {Case{16 << 20, 1}, Case{8 << 20, 3}}) {
+    const Written w = WriteZst(files, 2, c.dictionary);
+    int blocks = 0;
+    for (const auto& r : w.records) blocks += r.CompressedSize > 0;
+    EXPECT_EQ(blocks, c.blocks) << c.dictionary;
+    EXPECT_EQ(Expand(w.archive, dir.path() / ("out" + std::to_string(c.blocks)), true), "");
+    ExpectTreeEqual(dir.path() / ("out" + std::to_string(c.blocks)), files);
+  }
 }
 
 // A file past the writer's largest shared block (256 MB) makes a block of its own that size,

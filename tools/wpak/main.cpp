@@ -42,7 +42,7 @@ const char* const kHelpText =
     "                   go in by kind, extension, then name, so that alike files stand together.\n"
     "                   ZST: the same with zstd, for large products: a few percent larger,\n"
     "                   expands about five times as fast (setup: setup-x64-zst.exe stub);\n"
-    "                   its blocks are always as --best makes them.\n"
+    "                   products from 16 MB to twice the dictionary go in one block.\n"
     "  --dictionary SIZE\n"
     "                   LZM, ZST: a block's largest expanded size and its dictionary (64K to 256M,\n"
     "                   K or M suffix; default 32M). Expanding needs about this much memory per thread.\n"
