@@ -210,7 +210,7 @@ TEST(ZstBlocks, AProductUpToTwiceTheDictionaryIsOneBlockFrom16Mb) {
   ScratchDir dir;
   std::vector<TDiskFileToAdd> files;
   for (int i = 0; i < 3; ++i) {
-    const std::string name = "part" + std::to_string(i) + ".dat";
+    const std::string name = "piece" + std::to_string(i) + ".dat";
     const fs::path p = dir.path() / "in" / name;
     fs::create_directories(p.parent_path());
     TFileStream f(p.string(), TFileMode::fmCreate);
