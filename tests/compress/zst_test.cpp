@@ -203,6 +203,75 @@ TEST(ZstBlocks, AFileLargerThanItsWindowGoesRoundTheBuffer) {
   EXPECT_FALSE(fs::exists(dir.path() / "forged" / "big1.bin"));
 }
 
+// A product that LZM would cut for two cores alone (16 MB up to twice the dictionary) is one ZST
+// block; past twice the dictionary the blocks are the dictionary's again. Sparse files (zeros
+// with marks), so that zstd codes them in seconds.
+TEST(ZstBlocks, AProductUpToTwiceTheDictionaryIsOneBlockFrom16Mb) {
+  ScratchDir dir;
+  std::vector<TDiskFileToAdd> files;
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = "piece" + std::to_string(i) + ".dat";
+    const fs::path p = dir.path() / "in" / name;
+    fs::create_directories(p.parent_path());
+    TFileStream f(p.string(), TFileMode::fmCreate);
+    f.SetPosition((6 << 20) - 5);
+    f.Write("mark!", 5);
+    files.push_back({name, p.string(), std::nullopt});
+  }
+  struct Case {
+    int64_t dictionary;
+    int blocks;
+  };
+  // 18 MB: one block with a 16 MB dictionary (up to 32 MB), three of 6 MB with 8 MB (past 16 MB).
+  for (const Case c : {Case{16 << 20, 1}, Case{8 << 20, 3}}) {
+    const Written w = WriteZst(files, 2, c.dictionary);
+    int blocks = 0;
+    for (const auto& r : w.records) blocks += r.CompressedSize > 0;
+    EXPECT_EQ(blocks, c.blocks) << c.dictionary;
+    EXPECT_EQ(Expand(w.archive, dir.path() / ("out" + std::to_string(c.blocks)), true), "");
+    ExpectTreeEqual(dir.path() / ("out" + std::to_string(c.blocks)), files);
+  }
+}
+
+// A file past the writer's largest shared block (256 MB) makes a block of its own that size,
+// which readers take (they refused it before): its expansion still needs only the window. The
+// file is sparse (zeros) with a few marked bytes, so that zstd codes it in seconds; LZM shares
+// the block header and its check (scripts/test-lzm-large-file.sh runs LZM on such a file).
+TEST(ZstBlocks, AFileBeyondTheLargestSharedBlockMakesABlockReadersTake) {
+  ScratchDir dir;
+  const fs::path big = dir.path() / "in" / "big.bin";
+  const int64_t size = kLzmLargestSharedBlock + (5 << 20) + 3;
+  fs::create_directories(big.parent_path());
+  {
+    TFileStream f(big.string(), TFileMode::fmCreate);
+    for (const int64_t at : {int64_t{0}, int64_t{1} << 20, int64_t{kLzmLargestSharedBlock} - 1, size - 9}) {
+      f.SetPosition(at);
+      f.Write("marked!!!", 9);
+    }
+  }
+  ASSERT_EQ(fs::file_size(big), static_cast<uintmax_t>(size));
+  WriteFile(dir.path() / "in" / "small.txt", Mixed(5'000, 1));
+  const std::vector<TDiskFileToAdd> files = {{"small.txt", (dir.path() / "in" / "small.txt").string(), std::nullopt},
+                                             {"big.bin", big.string(), std::nullopt}};
+  const Written w = WriteZst(files, 2, 32 << 20);
+  ASSERT_EQ(w.records.size(), 2u);
+  EXPECT_GT(w.records[1].CompressedSize, 0);  // the big file's block, apart from the small file's
+  EXPECT_EQ(w.records[1].ExpandedSize, size);
+  const int64_t dataAt = DataOffsets(w.archive)[1];
+  EXPECT_EQ(LoadInt32(w.archive.data() + dataAt + 5), size);
+  EXPECT_EQ(LoadInt32(w.archive.data() + dataAt + 10), 32 << 20);
+  TArchiver reader;
+  TMemoryStream in(w.archive);
+  std::vector<std::string> failed;
+  const TArchiveCheck check = CheckArchive(reader, in, [&](const std::string& name, const TFileRecord&,
+                                                          const std::string& error) {
+    if (!error.empty()) failed.push_back(name + ": " + error);
+  });
+  EXPECT_EQ(failed, std::vector<std::string>{});
+  EXPECT_EQ(check.Files, 2);
+  EXPECT_EQ(check.ExpandedTotal, size + 5'000);
+}
+
 TEST(ZstBlocks, DamagedAndForgedBlocksFailAndNeverPass) {
   ScratchDir dir;
   std::vector<TDiskFileToAdd> files;

@@ -33,9 +33,12 @@ inline constexpr uint8_t kLzmFilterNone = 0;
 inline constexpr uint8_t kLzmFilterBranch = 1;
 inline constexpr uint8_t kLzmFilterCode = 2;
 // Limits a reader holds a block to before it allocates anything: a block expands into one
-// buffer of at most its dictionary (or its size when smaller).
+// buffer of at most its dictionary (or its size when smaller), so its expanded size needs no
+// bound beyond the format's 32-bit field; a file larger than the writer's blocks makes a block
+// of its own that size. Readers before this one refused blocks past 256 MB.
 inline constexpr uint32_t kLzmLargestDictionary = 256u << 20;
-inline constexpr int32_t kLzmLargestBlock = 256 << 20;
+// The writer's largest block of several files (--best: twice the dictionary, up to this).
+inline constexpr int32_t kLzmLargestSharedBlock = 256 << 20;
 inline constexpr int32_t kLzmMostFilesInBlock = 1 << 20;
 // Defaults of the writer: a block's expanded bytes and the dictionary (as large as the block).
 inline constexpr int32_t kLzmDefaultBlock = 32 << 20;

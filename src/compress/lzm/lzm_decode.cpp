@@ -85,7 +85,7 @@ TLzmBlockReader::TLzmBlockReader(TStream& stream, int64_t dataAt, int32_t compre
                                     (header_.Dictionary() & (header_.Dictionary() - 1)) == 0
                               : header_.Props[0] < 9 * 5 * 5;
   if (fixed[0] != kLzmBlockVersion || header_.FileCount < 1 || header_.FileCount > kLzmMostFilesInBlock ||
-      header_.ExpandedSize < 0 || header_.ExpandedSize > kLzmLargestBlock || !propsSound ||
+      header_.ExpandedSize < 0 || !propsSound ||
       header_.Dictionary() > kLzmLargestDictionary)
     throw ECorruptArchive("Block header beyond the limits -- data is damaged");
   // One filter byte per file: a count the data cannot hold fails before the bytes are reserved.

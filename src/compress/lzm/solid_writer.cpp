@@ -291,12 +291,17 @@ void AddDiskFilesSolid(TArchiveWriter& writer, const std::vector<TDiskFileToAdd>
   names.reserve(files.size());
   for (const auto& f : files) names.push_back(f.StoredName);
   // --best: blocks of twice the dictionary and no cut for two cores. A block larger than its
-  // dictionary still expands in a buffer of the dictionary's size, on one core.
-  const bool best = writer.LzmBest();
-  const std::vector<size_t> starts =
-      PlanBlocks(sizes, CutPreferences(names),
-                 best ? std::min<int64_t>(2 * writer.BlockBytes(), kLzmLargestBlock) : writer.BlockBytes(),
-                 best ? 0 : kLzmSplitAbove);
+  // dictionary still expands in a buffer of the dictionary's size, on one core. ZST takes them
+  // for a product that would be cut for two cores alone (from kLzmSplitAbove to twice the
+  // dictionary): the cut cost 1 % on the Python library, and zstd expands it on one core about
+  // as fast; larger products keep blocks of the dictionary, expanded two at once.
+  const int64_t wideBlock = std::min<int64_t>(2 * writer.BlockBytes(), kLzmLargestSharedBlock);
+  int64_t total = 0;
+  for (int64_t size : sizes) total += size;
+  const bool wide =
+      writer.LzmBest() || (writer.Method() == kMethodZst && total >= kLzmSplitAbove && total <= wideBlock);
+  const std::vector<size_t> starts = PlanBlocks(sizes, CutPreferences(names), wide ? wideBlock : writer.BlockBytes(),
+                                                wide ? 0 : kLzmSplitAbove);
   const unsigned workers = threads <= 1 ? 0 : std::min<unsigned>(threads, static_cast<unsigned>(starts.size()));
   TBlockPipeline pipeline(files, starts, writer.Dictionary(), writer.Key(), writer.Method(), workers);
   for (size_t b = 0; b < starts.size(); ++b) {
