@@ -7,7 +7,7 @@
 # named. The wizard's finish page shows the postinstall check boxes (photographed) and Finish
 # runs the checked one.
 readonly RUN_NAME=Runex
-readonly RUN_ENTRY='Software\Microsoft\Windows\CurrentVersion\Uninstall\Runex'
+readonly RUN_ENTRY='Software\Microsoft\Windows\CurrentVersion\Uninstall\Runex Works/Runex'
 readonly RUN_DEST='C:\Program Files\Runex'
 readonly RUN_MARKS='C:\runex-marks.txt'
 # Wine hands the Unix parent the low 8 bits of a Windows exit code: 3010 arrives as 194.

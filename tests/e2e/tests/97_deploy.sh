@@ -4,7 +4,7 @@
 # second copy waits for the first and goes on when it ends, or gives up after its bounded wait
 # with 1618 and changes nothing.
 readonly DEPLOY_NAME=Dexo
-readonly DEPLOY_ENTRY='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Dexo'
+readonly DEPLOY_ENTRY='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Dexo Works/Dexo'
 
 # Dexo.exe: a product for the current user (no rights needed), with a README so that the
 # wizard's finish page is known.
@@ -99,7 +99,7 @@ test_deploy_logs_of_install_and_removal() {
     '^Command line: /VERYSILENT /LOG$' '^Windows: [0-9]+\.[0-9]+ build [0-9]+, 64-bit$' '^Scope: the current user$' \
     '^Rights: (administrator|standard user)$' "^Installing into $d$" "^File written: $d\\\\dexo\\.exe$" \
     "^File written: $d\\\\install\\.log$" \
-    "^Registry value: HKCU\\\\Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Dexo \\[DisplayName\\] = \"Dexo\"$" \
+    "^Registry value: HKCU\\\\Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Dexo Works/Dexo \\[DisplayName\\] = \"Dexo\"$" \
     '^Shortcut: .*\.lnk to .*dexo\.exe$' '^Installation complete$' '^Exit code: 0 \(installed\)$'
   [ "$(deploy_log_text "${logs[0]}" | tail -1)" = "Exit code: 0 (installed)" ] || e2e_fail "the exit code is not the last line"
 
