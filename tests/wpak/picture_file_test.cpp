@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace wpak {
@@ -37,7 +38,7 @@ std::vector<uint8_t> Bitmap(int width, int height, int bits, const std::vector<u
   Put16(b, 28, static_cast<uint32_t>(bits));
   Put32(b, 30, compression);
   Put32(b, 46, static_cast<uint32_t>(palette.size() / 4));  // colours used; 0 would mean all 2^bits
-  std::memcpy(b.data() + 14 + headerBytes, palette.data(), palette.size());
+  std::copy(palette.begin(), palette.end(), b.begin() + 14 + headerBytes);
   b.insert(b.end(), rows.begin(), rows.end());
   return b;
 }
