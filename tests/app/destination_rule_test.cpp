@@ -54,7 +54,7 @@ class TFakeMachine : public TDestinationMachine {
   mutable std::vector<std::string> contentsAsked;
 };
 
-TDestinationNeeds Needs() { return TDestinationNeeds{"Wendrix", "Backup\\whatsnew.txt", 6}; }
+TDestinationNeeds Needs() { return TDestinationNeeds{"Wendrix", "Backup\\whatsnew.txt", 6, ""}; }
 
 TEST(DestinationRuleTest, RefusedFormsNameTheFolderAndTheReason) {
   struct Case {
@@ -234,7 +234,7 @@ TEST(DestinationRuleTest, TheLengthLimitLeavesRoomForTheLongestFileAndFolder) {
   EXPECT_TRUE(CheckDestination("C:\\" + std::string(239 - 6, 'a') + clef + accent, machine, Needs()).Accepted());
 
   // A deep folder of the archive counts against the folder limit of 247.
-  TDestinationNeeds nested{"Acme", "data\\x.dat", 40};
+  TDestinationNeeds nested{"Acme", "data\\x.dat", 40, ""};
   EXPECT_TRUE(CheckDestination(folderOf(206, "z"), machine, nested).Accepted());
   const TDestinationCheck deep = CheckDestination(folderOf(207, "z"), machine, nested);
   EXPECT_NE(deep.refusal.find("it is too long: the product's folders in it would have paths of 248 characters, and "
