@@ -8,14 +8,19 @@
 
 namespace wendrix {
 
-TSetupControl ReadSetupResource() {
-  HRSRC info = FindResourceW(nullptr, L"SETUP", L"WPAK");
-  if (!info) return {};
-  HGLOBAL loaded = LoadResource(nullptr, info);
+std::optional<std::string_view> CarriedResource(const wchar_t* name) {
+  HRSRC info = FindResourceW(nullptr, name, L"WPAK");
+  HGLOBAL loaded = info ? LoadResource(nullptr, info) : nullptr;
   const void* data = loaded ? LockResource(loaded) : nullptr;
-  if (!data) return {};
+  if (!data) return std::nullopt;
+  return std::string_view(static_cast<const char*>(data), SizeofResource(nullptr, info));
+}
+
+TSetupControl ReadSetupResource() {
+  const std::optional<std::string_view> text = CarriedResource(L"SETUP");
+  if (!text) return {};
   try {
-    return ReadSetupConfig(std::string_view(static_cast<const char*>(data), SizeofResource(nullptr, info)));
+    return ReadSetupConfig(*text);
   } catch (const ESetupConfigError& e) {
     throw ESetupConfigError(std::string("The setup's configuration is damaged: ") + e.what());
   }

@@ -1,20 +1,18 @@
 #include "app/wizard_pictures.h"
 
-#include <windows.h>
-
 #include <string>
+
+#include "app/setup_resource.h"
 
 namespace wendrix {
 namespace {
 
 std::shared_ptr<const std::vector<TPicture>> LoadSet(const wchar_t* name) {
-  HRSRC info = FindResourceW(nullptr, name, L"WPAK");
-  if (!info) return nullptr;
-  HGLOBAL loaded = LoadResource(nullptr, info);
-  const auto* data = static_cast<const uint8_t*>(loaded ? LockResource(loaded) : nullptr);
-  if (!data) return nullptr;
+  const std::optional<std::string_view> bytes = CarriedResource(name);
+  if (!bytes) return nullptr;
   try {
-    return std::make_shared<const std::vector<TPicture>>(ReadPictureSet({data, SizeofResource(nullptr, info)}));
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes->data());
+    return std::make_shared<const std::vector<TPicture>>(ReadPictureSet({data, bytes->size()}));
   } catch (const EBadPicture& e) {
     throw EBadPicture(std::string("The setup's wizard picture is damaged: ") + e.what());
   }
