@@ -30,30 +30,34 @@ std::string InstalledVersion(const TSetupControl& setup) {
   return win::ReadRegistryString(root, kUninstallKey + ProductId(setup), kDisplayVersionValue).value_or("");
 }
 
-}  // namespace
-
-std::optional<int> QuietDowngradeRefusal(const TSetupControl& setup) {
-  const std::string installed = InstalledVersion(setup);
+// The installed version when this setup is older and /ALLOWDOWNGRADE does not let it go on;
+// nothing when it may go on (a downgrade so allowed is logged).
+std::optional<std::string> RefusableDowngrade(const TSetupControl& setup) {
+  std::string installed = InstalledVersion(setup);
   if (!IsDowngrade(installed, setup.ProgramVersion)) return std::nullopt;
   if (CommandLineAllowsDowngrade) {
     SetupLog(DowngradeLogLine(installed, setup.ProgramVersion, "allowed by /ALLOWDOWNGRADE"));
     return std::nullopt;
   }
-  SetupLog(DowngradeLogLine(installed, setup.ProgramVersion, "refused (quiet, no /ALLOWDOWNGRADE)"));
-  ConsoleLine(DowngradeRefusal(setup.ProgramName, installed, setup.ProgramVersion));
+  return installed;
+}
+
+}  // namespace
+
+std::optional<int> QuietDowngradeRefusal(const TSetupControl& setup) {
+  const std::optional<std::string> installed = RefusableDowngrade(setup);
+  if (!installed) return std::nullopt;
+  SetupLog(DowngradeLogLine(*installed, setup.ProgramVersion, "refused (quiet, no /ALLOWDOWNGRADE)"));
+  ConsoleLine(DowngradeRefusal(setup.ProgramName, *installed, setup.ProgramVersion));
   return kQuietExitFailed;
 }
 
 bool WizardAcceptsDowngrade(const TSetupControl& setup) {
-  const std::string installed = InstalledVersion(setup);
-  if (!IsDowngrade(installed, setup.ProgramVersion)) return true;
-  if (CommandLineAllowsDowngrade) {
-    SetupLog(DowngradeLogLine(installed, setup.ProgramVersion, "allowed by /ALLOWDOWNGRADE"));
-    return true;
-  }
-  const bool yes = win::MessageDlg(DowngradeQuestion(setup.ProgramName, installed, setup.ProgramVersion),
+  const std::optional<std::string> installed = RefusableDowngrade(setup);
+  if (!installed) return true;
+  const bool yes = win::MessageDlg(DowngradeQuestion(setup.ProgramName, *installed, setup.ProgramVersion),
                                    win::TMsgDlgType::mtWarning, win::mbYes | win::mbNo, win::mbNo) == win::mrYes;
-  SetupLog(DowngradeLogLine(installed, setup.ProgramVersion, yes ? "the user chose to install" : "the user declined"));
+  SetupLog(DowngradeLogLine(*installed, setup.ProgramVersion, yes ? "the user chose to install" : "the user declined"));
   return yes;
 }
 
